@@ -1,0 +1,233 @@
+#include "reader.h"
+
+#include <emmintrin.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "run_table.h"
+#include "status.h"
+
+namespace {
+
+// Large enough that read(2) calls are rare, small enough to stay in L2.
+constexpr long kBlockSize = 1L << 18;
+
+alignas(64) char block[kBlockSize];
+fill_fn source = nullptr;
+const char *pos = block;  // next unread byte; [pos, end) is what is left of the block
+const char *end = block;
+bool at_eof = false;
+bool read_failed = false;
+bool in_word = false;  // the word of the last row may go on past its m cells
+std::int64_t row = 0;  // 1-based number of the row being read
+std::int32_t rows_expected = 0;
+char message[256];
+
+inline bool is_space(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u == ' ' || static_cast<unsigned>(u - '\t') < 5u;  // \t \n \v \f \r
+}
+
+inline bool is_digit(char c) {
+  return static_cast<unsigned>(c - '0') < 10u;
+}
+
+// Bit i is set when p[i] is one of the six whitespace bytes.
+inline unsigned space_mask16(const char *p) {
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  const __m128i blank = _mm_cmpeq_epi8(b, _mm_set1_epi8(' '));
+  const __m128i x = _mm_sub_epi8(b, _mm_set1_epi8('\t'));
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(4)), x);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, control)));
+}
+
+// First whitespace byte in [p, e), or e.
+const char *find_space(const char *p, const char *e) {
+  for (; e - p >= 16; p += 16) {
+    const unsigned mask = space_mask16(p);
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+  while (p < e && !is_space(*p)) ++p;
+  return p;
+}
+
+// First byte in [p, e) that is not whitespace, or e.
+const char *skip_spaces(const char *p, const char *e) {
+  for (; e - p >= 16; p += 16) {
+    const unsigned mask = space_mask16(p) ^ 0xFFFFu;
+    if (mask != 0) return p + __builtin_ctz(mask);
+  }
+  while (p < e && is_space(*p)) ++p;
+  return p;
+}
+
+void set_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void set_message(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+}
+
+// Makes [pos, end) non-empty if any input is left. False at the end of the
+// input or when the source failed (read_failed tells which).
+bool more() {
+  if (pos < end) return true;
+  if (at_eof) return false;
+  const long got = source(block, kBlockSize);
+  if (got <= 0) {
+    at_eof = true;
+    if (got < 0) {
+      read_failed = true;
+      set_message("cannot read: %s", std::strerror(errno));
+    }
+    return false;
+  }
+  pos = block;
+  end = block + got;
+  return true;
+}
+
+// Appends c to a short, printable rendering of offending input.
+void show(char *shown, std::size_t size, char c) {
+  const std::size_t len = std::strlen(shown);
+  const auto u = static_cast<unsigned char>(c);
+  if (len + 5 >= size) return;
+  if (u >= 0x20 && u < 0x7F && u != '\'' && u != '\\') {
+    shown[len] = c;
+    shown[len + 1] = '\0';
+  } else {
+    std::snprintf(shown + len, size - len, "\\x%02X", u);
+  }
+}
+
+// The rest of the current item, for a message; stops at whitespace.
+void show_rest_of_item(char *shown, std::size_t size) {
+  for (int i = 0; i < 16 && more() && !is_space(*pos); ++i) show(shown, size, *pos++);
+  if (more() && !is_space(*pos)) std::strncat(shown, "...", size - std::strlen(shown) - 1);
+}
+
+// One header number, as formatted extraction of a signed 32-bit integer reads it.
+int read_number(const char *name, std::int32_t *out) {
+  while (more() && is_space(*pos)) ++pos;
+  if (read_failed) return kStatusNoInput;
+  if (!more()) {
+    set_message("header: expected the %s, found the end of the file", name);
+    return kStatusDataErr;
+  }
+  char shown[64] = "";
+  const bool negative = *pos == '-';
+  if (*pos == '-' || *pos == '+') show(shown, sizeof shown, *pos++);
+  std::int64_t magnitude = 0;
+  int digits = 0;
+  constexpr std::int64_t kLimit = std::int64_t{1} << 31;  // |INT32_MIN|
+  while (more() && is_digit(*pos)) {
+    if (magnitude <= kLimit) magnitude = magnitude * 10 + (*pos - '0');
+    if (digits < 24) show(shown, sizeof shown, *pos);
+    ++digits;
+    ++pos;
+  }
+  if (read_failed) return kStatusNoInput;
+  if (digits == 0) {
+    show_rest_of_item(shown, sizeof shown);
+    if (read_failed) return kStatusNoInput;
+    if (shown[0] == '\0') {
+      set_message("header: expected the %s, found the end of the file", name);
+    } else {
+      set_message("header: expected the %s, found '%s'", name, shown);
+    }
+    return kStatusDataErr;
+  }
+  if (magnitude > (negative ? kLimit : kLimit - 1)) {
+    set_message("header: the %s %s%s is outside the signed 32-bit range", name, shown,
+                digits > 24 ? "..." : "");
+    return kStatusDataErr;
+  }
+  *out = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  return kStatusOk;
+}
+
+int missing_row() {
+  if (read_failed) return kStatusNoInput;
+  set_message("row %" PRId64 " is missing: the file ends after %" PRId64 " of %" PRId32 " rows",
+              row, row - 1, rows_expected);
+  return kStatusDataErr;
+}
+
+int short_row(std::int32_t cells, std::int32_t m) {
+  if (read_failed) return kStatusNoInput;
+  set_message("row %" PRId64 " has %" PRId32 " cells, expected %" PRId32, row, cells, m);
+  return kStatusDataErr;
+}
+
+}  // namespace
+
+void reader_start(fill_fn fill) {
+  source = fill;
+  pos = end = block;
+  at_eof = read_failed = in_word = false;
+  row = 0;
+  rows_expected = 0;
+  message[0] = '\0';
+}
+
+int read_header(std::int32_t *n, std::int32_t *m) {
+  int status = read_number("row count n", n);
+  if (status == kStatusOk) status = read_number("column count m", m);
+  if (status != kStatusOk) return status;
+  if (*m > kMaxColumns) {
+    set_message("header: m = %" PRId32 " columns is more than the %d this solver holds", *m,
+                kMaxColumns);
+    return kStatusDataErr;
+  }
+  rows_expected = *n;
+  return kStatusOk;
+}
+
+int read_row(std::int32_t m, const char **cells) {
+  ++row;
+  // The previous word may go on past its cells; the rest of it is no row.
+  while (in_word && more()) {
+    pos = find_space(pos, end);
+    in_word = pos == end;
+  }
+  for (;;) {
+    if (!more()) return missing_row();
+    pos = skip_spaces(pos, end);
+    if (pos < end) break;
+  }
+
+  if (end - pos >= m) {
+    // The common case: all m cells are in the block and are read in place.
+    const char *stop = find_space(pos, pos + m);
+    if (stop != pos + m) return short_row(static_cast<std::int32_t>(stop - pos), m);
+    *cells = pos;
+    pos += m;
+    in_word = true;
+    return kStatusOk;
+  }
+
+  // The word crosses the end of the block: gather its cells into t.
+  std::int32_t have = 0;
+  for (;;) {
+    const char *limit = end - pos > m - have ? pos + (m - have) : end;
+    const char *stop = find_space(pos, limit);
+    std::memcpy(t + have, pos, static_cast<std::size_t>(stop - pos));
+    have += static_cast<std::int32_t>(stop - pos);
+    pos = stop;
+    if (have == m) break;
+    if (pos < end || !more() || is_space(*pos)) return short_row(have, m);
+  }
+  t[m] = '\0';
+  *cells = t;
+  in_word = true;
+  return kStatusOk;
+}
+
+const char *reader_message() {
+  return message;
+}

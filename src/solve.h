@@ -1,0 +1,9 @@
+// The whole computation, from the header to the answer, on the input that the
+// reader was started on.
+#pragma once
+
+#include <cstdint>
+
+// Reads the grid and folds every row into the table as soon as it is read;
+// sets *answer and returns kStatusOk, or returns the reader's failure status.
+int solve(std::int64_t *answer);

@@ -1,0 +1,11 @@
+// Exit statuses of the solver. They follow the BSD sysexits convention so that
+// a caller can tell a bad input file from a missing one or a full disk.
+#pragma once
+
+enum : int {
+  kStatusOk = 0,
+  kStatusDataErr = 65,     // .20.in is malformed
+  kStatusNoInput = 66,     // .20.in cannot be opened or read
+  kStatusCantCreate = 73,  // .20.out cannot be created
+  kStatusIoErr = 74,       // writing or flushing .20.out failed
+};
