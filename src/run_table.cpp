@@ -1,41 +1,233 @@
 #include "run_table.h"
 
+#include <algorithm>
 #include <cstring>
 
-std::int32_t cou[kTableSize][kTableSize];
-char t[kTableSize];
+#include "row_kernels.h"
+#include "table_state.h"
 
-void record_row(std::int32_t m) {
-  std::int32_t s = 0;  // first column of the run of ones through column j
-  for (std::int32_t j = 0; j < m; ++j) {
-    if (t[j] == '0') {
-      s = j + 1;
-    } else {
-      ++cou[s][j];
+alignas(64) std::int32_t cou[kCouSize];
+alignas(64) char t[kTableSize + kRowSlack];
+
+namespace table {
+
+int direct = 0;
+int dense = 0;
+int stride = 0;
+bool by_zeros = false;
+alignas(64) std::uint64_t ones[kWords + 1];
+alignas(64) std::uint8_t zero_windows[kMaxDirect][kWords * 64 + 64];
+std::uint32_t run_log[kLogCapacity];
+int logged = 0;
+
+namespace {
+
+constexpr int kChunk = 1024;
+constexpr int kChunks = (kMaxStride + kChunk - 1) / kChunk;
+// Byte counters hold up to 255 rows before they are added into direct_count.
+constexpr std::int32_t kRowsPerFlush = 255;
+
+bool planned = false;
+int forced_direct = -1;
+bool forced_baseline = false;
+
+// The kernels of the plan: baseline x86-64, or AVX2 where the CPU has it.
+void (*record_kernel)(const char *, int) = nullptr;
+std::int32_t (*sweep_kernel)(std::int32_t *, const std::int32_t *, const std::int32_t *,
+                             const std::int32_t *, int, int, std::int32_t) = nullptr;
+
+// direct_count[k][l]: the flushed rows that are all ones on [l, l + k].
+std::int32_t rows_unflushed = 0;
+std::int32_t direct_count[kMaxDirect][kWords * 64 + 64];
+
+// touched[d][c] is set once an emptied log added to chunk c of diagonal
+// d >= dense; the sweep reads those chunks of cou and no others.
+unsigned char touched[kMaxColumns][kChunks];
+int longest_emptied = -1;
+
+// The log sorted by run length, for the sweep: the starts of diagonal d are
+// sorted_starts[bucket[d - 1] ... bucket[d]).
+std::uint16_t sorted_starts[kLogCapacity];
+int bucket[kMaxColumns + 1];
+
+// widest[d] is the largest number of rows that are all ones on an interval of
+// d + 1 columns, set by accumulate_runs.
+std::int32_t widest[kMaxColumns];
+
+// Interval counts of the three diagonals the sweep needs at once, each
+// preceded by a zero for l = -1.
+std::int32_t sweep[3][kMaxStride + 1];
+
+bool cpu_has_avx2() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+
+// What the first row says about the grid's runs.
+struct RowCensus {
+  int runs;                     // all runs of ones
+  int zeros;                    // all zero cells
+  int exactly[kMaxDirect + 1];  // exactly[k]: runs of exactly k cells
+};
+
+RowCensus census(int m) {
+  RowCensus c{};
+  const int words = (m + 63) / 64;
+  std::uint64_t before = 0;
+  for (int w = 0; w < words; ++w) {
+    const std::uint64_t o = ones[w];
+    const std::uint64_t starts = o & ~((o << 1) | before);
+    before = o >> 63;
+    c.runs += __builtin_popcountll(starts);
+    c.zeros += (w == words - 1 ? m - 64 * w : 64) - __builtin_popcountll(o);
+    std::uint64_t windows = o;  // cells j ... j + k - 1 are all ones
+    for (int k = 1; k <= kMaxDirect; ++k) {
+      const std::uint64_t next = (o >> k) | (ones[w + 1] << (64 - k));
+      const std::uint64_t longer = windows & next;
+      c.exactly[k] += __builtin_popcountll(starts & windows & ~longer);
+      windows = longer;
     }
   }
+  return c;
+}
+
+// Chooses how the grid is counted from its first row. Counting a width
+// directly costs a few vector operations per 16 cells of every row; leaving
+// its runs to the run counter costs a dozen operations per run, so direct
+// counting pays for a width that has a run per 32 cells.
+void plan(const char *cells, int m) {
+  const bool wide = !forced_baseline && cpu_has_avx2();
+  record_kernel = wide ? kernels_avx2::record : kernels_sse2::record;
+  sweep_kernel = wide ? kernels_avx2::sweep_span : kernels_sse2::sweep_span;
+  (wide ? kernels_avx2::scan_row : kernels_sse2::scan_row)(cells, m);
+  const RowCensus first = census(m);
+  direct = 0;
+  while (direct < kMaxDirect && 32 * first.exactly[direct + 1] > m) ++direct;
+  if (forced_direct >= 0) direct = forced_direct;
+  by_zeros = first.zeros <= first.runs + first.runs / 2 + 1;
+  stride = (m + 15) / 16 * 16 + 16;
+  // A table that fits in the L2 cache takes every run; a wider one keeps the
+  // short diagonals, which most runs hit, and logs the rest.
+  dense = std::int64_t{m} * stride <= (1 << 18) ? m : 32;
+  planned = true;
+}
+
+void flush_direct() {
+  for (int k = 0; k < direct; ++k) {
+    for (int l = 0; l < kWords * 64; ++l) {
+      direct_count[k][l] += rows_unflushed - zero_windows[k][l];
+    }
+  }
+  std::memset(zero_windows, 0, sizeof zero_windows);
+  rows_unflushed = 0;
+}
+
+// Sorts the log by run length into sorted_starts and bucket; returns the
+// longest diagonal logged, or -1.
+int sort_log(int m) {
+  std::fill(bucket, bucket + m + 1, 0);
+  int longest = -1;
+  for (int i = 0; i < logged; ++i) {
+    const int d = static_cast<int>(run_log[i] >> kStartBits);
+    ++bucket[d + 1];
+    longest = std::max(longest, d);
+  }
+  for (int d = 1; d <= m; ++d) bucket[d] += bucket[d - 1];
+  for (int i = 0; i < logged; ++i) {
+    const int d = static_cast<int>(run_log[i] >> kStartBits);
+    sorted_starts[bucket[d]++] = static_cast<std::uint16_t>(run_log[i] & ((1u << kStartBits) - 1));
+  }
+  return longest;
+}
+
+}  // namespace
+
+void empty_log() {
+  for (int i = 0; i < logged; ++i) {
+    const int d = static_cast<int>(run_log[i] >> kStartBits);
+    const int a = static_cast<int>(run_log[i] & ((1u << kStartBits) - 1));
+    ++cou[run_cell(d, a)];
+    touched[d][a / kChunk] = 1;
+    longest_emptied = std::max(longest_emptied, d);
+  }
+  logged = 0;
+}
+
+}  // namespace table
+
+using namespace table;
+
+void record_row(const char *cells, std::int32_t m) {
+  if (m <= 0) return;
+  if (!planned) plan(cells, m);
+  record_kernel(cells, m);
+  if (direct > 0 && ++rows_unflushed == kRowsPerFlush) flush_direct();
 }
 
 void accumulate_runs(std::int32_t m) {
-  // Within a column, l must increase: each step adds the count the step
-  // before has just completed, a prefix sum over the run start.
-  for (std::int32_t r = 1; r < m; ++r) {
-    for (std::int32_t l = 1; l <= r; ++l) cou[l][r] += cou[l - 1][r];
+  if (m <= 0) return;
+  std::fill(widest, widest + m, 0);
+  if (!planned) return;  // no row at all
+  flush_direct();
+  const int top = std::min(m - 1, std::max({dense - 1, longest_emptied, sort_log(m)}));
+  std::memset(sweep, 0, sizeof sweep);
+  // Diagonal d holds the m - d intervals [l, l + d]. Entries past that stay
+  // zero: they are the counts of intervals that end beyond the last column.
+  for (int d = top; d >= direct; --d) {
+    std::int32_t *cur = sweep[d % 3] + 1;
+    const std::int32_t *up = sweep[(d + 1) % 3] + 1;
+    const std::int32_t *up2 = sweep[(d + 2) % 3] + 1;
+    const int count = m - d;
+    const std::int32_t *runs = cou + run_cell(d, 0);
+    std::int32_t best = 0;
+    for (int c = 0; c * kChunk < count; ++c) {
+      const bool counted = d < dense || touched[d][c] != 0;
+      best = sweep_kernel(cur, up, up2, counted ? runs : nullptr, c * kChunk,
+                          std::min(count, (c + 1) * kChunk), best);
+    }
+    for (int i = d == 0 ? 0 : bucket[d - 1]; i < bucket[d]; ++i) {
+      best = std::max(best, ++cur[sorted_starts[i]]);
+    }
+    widest[d] = best;
+  }
+  // The narrowest widths were counted directly; their runs were not.
+  for (int d = 0; d < std::min(direct, m); ++d) {
+    widest[d] = *std::max_element(direct_count[d], direct_count[d] + (m - d));
   }
 }
 
 std::int64_t best_area(std::int32_t m) {
   std::int64_t best = 0;
-  for (std::int32_t l = 0; l < m; ++l) {
-    for (std::int32_t r = l; r < m; ++r) {
-      const std::int64_t candidate = std::int64_t{cou[l][r]} * (r - l + 1);
-      if (candidate > best) best = candidate;
-    }
-  }
+  for (int d = 0; d < m; ++d) best = std::max(best, std::int64_t{widest[d]} * (d + 1));
   return best;
 }
 
-void clear_table(std::int32_t m) {
-  if (m > kTableSize) m = kTableSize;
-  for (std::int32_t l = 0; l < m; ++l) std::memset(cou[l], 0, sizeof(cou[l][0]) * m);
+std::int64_t run_cell(int d, int a) {
+  return std::int64_t{d + 1} * stride + a;
+}
+
+void force_direct_widths(int widths) {
+  forced_direct = std::min(widths, kMaxDirect);
+}
+
+void force_baseline_kernels(bool baseline) {
+  forced_baseline = baseline;
+}
+
+void clear_table() {
+  if (planned) std::memset(cou, 0, sizeof(cou[0]) * static_cast<std::size_t>(run_cell(dense, 0)));
+  for (int d = 0; d < kMaxColumns; ++d) {
+    for (int c = 0; c < kChunks; ++c) {
+      if (touched[d][c] == 0) continue;
+      const int length = std::min(kChunk, stride - c * kChunk);
+      std::memset(cou + run_cell(d, c * kChunk), 0, sizeof(cou[0]) * length);
+      touched[d][c] = 0;
+    }
+  }
+  std::memset(zero_windows, 0, sizeof zero_windows);
+  std::memset(direct_count, 0, sizeof direct_count);
+  rows_unflushed = 0;
+  logged = 0;
+  longest_emptied = -1;
+  planned = false;
 }

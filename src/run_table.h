@@ -1,30 +1,75 @@
-// The run-count table and the three operations that fold rows into it and
-// score it.
+// The run-count table: rows are folded in as runs of ones, and the final pass
+// turns the run counts into the best score of every interval width.
 //
-// cou[l][r] counts, while rows are recorded, the rows in which column r holds a
-// one and the run of ones through r begins at column l. accumulate_runs turns
-// that into the number of rows that are all ones on [l, r]: a row counts for
-// [l, r] exactly when its run through r begins at or before l, so a running sum
-// over l gives the interval count. Only cells with l <= r < m are touched.
+// A row is all ones on [l, r] exactly when one of its maximal runs of ones
+// begins at or before l and ends at or after r. With R(a, d) the number of
+// runs, over all rows, that begin at column a and end at a + d, the number of
+// rows that are all ones on [l, r], C(l, r), is a two-dimensional suffix sum:
+//
+//   C(l, r) = R(l, r - l) + C(l - 1, r) + C(l, r + 1) - C(l - 1, r + 1).
+//
+// cou stores R by diagonal (run length), cell (d, a) at cou[(d + 1) * stride
+// + a] (see run_cell),
+// so that the counters one row touches lie close together, since most runs
+// are short; and so that the final pass can sweep the diagonals from the
+// longest down, keeping just the last two: all intervals of a diagonal have
+// the same width, so only its largest count matters.
+//
+// Two refinements keep the work per row close to the cost of looking at it:
+// - When the first row shows many very short runs, the counts of the
+//   narrowest widths are taken directly, by byte counters over the cells, and
+//   runs no longer than those widths are not counted at all: they cannot
+//   cover a wider interval.
+// - Long runs, whose counters lie far apart, are appended to a log instead,
+//   which the final pass sorts by length and applies during the sweep; a
+//   full log is emptied into cou. Memory stays bounded whatever the row count.
 #pragma once
 
 #include <cstdint>
 
-// Capacity of the table and of the row buffer: columns 0..kTableSize-1. The
-// reader refuses column counts above kMaxColumns so that t always has room
-// for its terminating NUL.
-constexpr int kTableSize = 5005;
-constexpr int kMaxColumns = kTableSize - 1;
+// The widest row the table holds, and the size of the row buffer t (one more,
+// for the terminating NUL of a gathered row).
+constexpr int kMaxColumns = 5004;
+constexpr int kTableSize = kMaxColumns + 1;
 
-extern std::int32_t cou[kTableSize][kTableSize];
-// The row being recorded; cell j is t[j], a zero exactly when it is '0'.
-extern char t[kTableSize];
+// Vector loads may look at up to this many bytes past a row's last cell, so
+// every buffer that holds rows must be followed by that much readable memory.
+constexpr int kRowSlack = 128;
 
-void record_row(std::int32_t m);
+// The largest diagonal stride: a row's width rounded up to whole cache lines,
+// plus one line so that diagonals do not all fall on the same cache sets.
+constexpr int kMaxStride = (kMaxColumns + 15) / 16 * 16 + 16;
+
+// One diagonal before the first is spare: increments that count nothing go
+// there, so that the row loops need no branch to skip them.
+constexpr int kCouSize = (kMaxColumns + 1) * kMaxStride;
+extern std::int32_t cou[kCouSize];
+// The row buffer for a row whose word crosses a block boundary of the reader.
+extern char t[kTableSize + kRowSlack];
+
+// Folds one row into the table: cells[j] for j < m, a zero exactly when it is
+// '0'. Every row of one grid has the same m. cells must be followed by
+// kRowSlack readable bytes.
+void record_row(const char *cells, std::int32_t m);
+
+// Turns the run counts into interval counts, keeping for every width the
+// largest count. Called once, after the last row.
 void accumulate_runs(std::int32_t m);
-// Scores are counts times widths and can exceed 32 bits when n * m >= 2^31.
+
+// The best count times width; 64-bit, since it can reach n * m.
 std::int64_t best_area(std::int32_t m);
 
-// Zeroes every cell a grid of m columns can have touched. The program never
-// needs it; tests and fuzzers that solve many grids in one process do.
-void clear_table(std::int32_t m);
+// Where the first row put cell (d, a), for tests: its offset in cou.
+std::int64_t run_cell(int d, int a);
+
+// For tests: -1 lets the first row choose how many narrow widths are counted
+// directly (the program's way); 0 to 4 forces that many.
+void force_direct_widths(int widths);
+
+// For tests: true makes the next grid use the baseline (SSE2) kernels even on
+// a CPU with AVX2.
+void force_baseline_kernels(bool baseline);
+
+// Forgets every row recorded so far. The program never needs it; tests and
+// fuzzers that solve many grids in one process do.
+void clear_table();

@@ -9,6 +9,7 @@
 
 #include "memory_input.h"
 #include "oracle.h"
+#include "run_table.h"
 #include "status.h"
 
 namespace {
@@ -59,18 +60,31 @@ Grid random_grid(std::mt19937_64 &rng) {
   return g;
 }
 
-TEST(Differential, RandomGridsMatchTheOracle) {
+class Differential : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { force_baseline_kernels(GetParam()); }
+  void TearDown() override { force_baseline_kernels(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Differential, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &param) {
+                           return param.param ? "baseline" : "native";
+                         });
+
+TEST_P(Differential, RandomGridsMatchTheOracle) {
   std::mt19937_64 rng(20261220);
   for (int iteration = 0; iteration < 4000; ++iteration) {
     const Grid g = random_grid(rng);
     const std::size_t chunk =
         (rng() % 3 == 0) ? 0 : std::uniform_int_distribution<std::size_t>(1, 40)(rng);
     const std::int64_t expected = oracle_answer(g.rows, g.m);
-    const SolveResult got = solve_text(g.text, chunk, g.m);
+    const SolveResult got = solve_text(g.text, chunk);
+    const SolveResult reference = reference_solve_text(g.text, chunk, g.m);
     ASSERT_EQ(got.status, kStatusOk) << got.message << "\ninput:\n" << escaped(g.text);
     ASSERT_EQ(got.answer, expected)
         << "iteration " << iteration << ", fill chunk " << chunk << ", input:\n"
         << escaped(g.text);
+    ASSERT_EQ(reference.answer, expected) << "reference, iteration " << iteration;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "reader.h"
+#include "reference_table.h"
 #include "run_table.h"
 #include "solve.h"
 #include "status.h"
@@ -44,11 +45,20 @@ void fail_memory_input_after(std::size_t fail_after) {
   failing_after = fail_after;
 }
 
-SolveResult solve_text(const std::string &text, std::size_t chunk, int m_to_clear) {
+SolveResult solve_text(const std::string &text, std::size_t chunk) {
   start_memory_input(text.data(), text.size(), chunk);
   SolveResult result{kStatusOk, -1, ""};
   result.status = solve(&result.answer);
   if (result.status != kStatusOk) result.message = reader_message();
-  clear_table(m_to_clear);
+  clear_table();
+  return result;
+}
+
+SolveResult reference_solve_text(const std::string &text, std::size_t chunk, int m_to_clear) {
+  start_memory_input(text.data(), text.size(), chunk);
+  SolveResult result{kStatusOk, -1, ""};
+  result.status = reference::solve(&result.answer);
+  if (result.status != kStatusOk) result.message = reader_message();
+  reference::clear_table(m_to_clear);
   return result;
 }

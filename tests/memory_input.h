@@ -19,6 +19,9 @@ struct SolveResult {
   std::string message;  // the reader's message when status is not kStatusOk
 };
 
-// Runs solve() on text and clears the table afterwards; m_to_clear bounds the
-// columns the grid can have touched.
-SolveResult solve_text(const std::string &text, std::size_t chunk, int m_to_clear);
+// Runs the program's solve() on text and clears the table afterwards.
+SolveResult solve_text(const std::string &text, std::size_t chunk = 0);
+
+// The same with the reference table; m_to_clear bounds the columns the grid
+// can have touched.
+SolveResult reference_solve_text(const std::string &text, std::size_t chunk, int m_to_clear);

@@ -94,7 +94,7 @@ TEST_P(ReaderCases, GivesAnswerOrCleanError) {
   const ReaderCase &c = GetParam();
   for (const std::size_t chunk :
        {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}}) {
-    const SolveResult got = solve_text(c.text, chunk, 8);
+    const SolveResult got = solve_text(c.text, chunk);
     SCOPED_TRACE("fill chunk " + std::to_string(chunk) + ", input:\n" + escaped(c.text));
     EXPECT_EQ(got.status, c.status);
     if (c.status == kStatusOk) {
@@ -116,7 +116,7 @@ TEST(Reader, WordOfManyMegabytesIsReadSafely) {
   text += std::string(3 << 20, '1');
   text += "\n101\n";
   for (const std::size_t chunk : {std::size_t{0}, std::size_t{4093}}) {
-    const SolveResult got = solve_text(text, chunk, 8);
+    const SolveResult got = solve_text(text, chunk);
     EXPECT_EQ(got.status, kStatusOk);
     EXPECT_EQ(got.answer, 3);
   }
@@ -185,7 +185,7 @@ TEST(Solve, AnswerBeyond32Bits) {
   std::int64_t answer = 0;
   ASSERT_EQ(solve(&answer), kStatusOk) << reader_message();
   EXPECT_EQ(answer, 2400000000);
-  clear_table(4000);
+  clear_table();
 }
 
 }  // namespace

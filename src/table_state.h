@@ -1,0 +1,37 @@
+// The run-count table's working state, shared by its bookkeeping
+// (run_table.cpp) and its per-row kernels (row_kernels.cpp). Everything else
+// goes through run_table.h.
+#pragma once
+
+#include <cstdint>
+
+#include "run_table.h"
+
+namespace table {
+
+constexpr int kWords = (kMaxColumns + 63) / 64;
+constexpr int kMaxDirect = 4;
+constexpr int kLogCapacity = 1 << 20;
+constexpr int kStartBits = 13;  // a log entry is (d << kStartBits) | a
+static_assert(kMaxColumns < (1 << kStartBits), "a column must fit in a log entry");
+
+// How the grid is counted, fixed by its first row.
+extern int direct;     // widths 1 ... direct are counted directly
+extern int dense;      // runs with d < dense are counted in cou at once, longer ones logged
+extern int stride;     // of the diagonals in cou: run (d, a) is at (d + 1) * stride + a
+extern bool by_zeros;  // runs are found between consecutive zeros, not from their ends
+
+// The current row: bit j of ones[w] is set when cell 64 w + j is a one; the
+// word after the row is zero.
+extern std::uint64_t ones[kWords + 1];
+
+// zero_windows[k][l] counts the rows, since the last flush, in which cells
+// l ... l + k hold a zero. Positions with l + k >= m hold junk.
+alignas(64) extern std::uint8_t zero_windows[kMaxDirect][kWords * 64 + 64];
+
+// Long runs, in the order they were seen; emptied into cou when full.
+extern std::uint32_t run_log[kLogCapacity];
+extern int logged;
+void empty_log();
+
+}  // namespace table
