@@ -22,10 +22,16 @@ int main() {
     const ssize_t got = read(fd, block, kBlockSize);
     if (got <= 0) break;
     ssize_t i = 0;
-    for (; i + 16 <= got; i += 16) {
-      const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(block + i));
-      zeros += static_cast<unsigned>(
-          __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))));
+    // Byte counters in a vector, folded into 64-bit sums before they wrap.
+    while (got - i >= 16) {
+      __m128i counts = _mm_setzero_si128();
+      for (int k = 0; k < 255 && got - i >= 16; ++k, i += 16) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(block + i));
+        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, zero));
+      }
+      const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+      zeros += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+               static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
     }
     for (; i < got; ++i) zeros += block[i] == '0';
   }

@@ -250,6 +250,21 @@ int read_row(std::int32_t m, const char **cells) {
   return kStatusOk;
 }
 
+const char *next_word_in_block(const char **block_end) {
+  // The rest of a word longer than m is left to read_row.
+  if (in_word && (pos >= end || !is_space(*pos))) return nullptr;
+  const char *word = skip_spaces(pos, end);
+  if (word >= end) return nullptr;
+  *block_end = end;
+  return word;
+}
+
+void took_rows(const char *after, std::int64_t rows) {
+  pos = after;
+  in_word = true;
+  row += rows;
+}
+
 const char *reader_message() {
   return message;
 }

@@ -1,10 +1,11 @@
-// The table's inner loops, compiled twice (see row_kernels.h): KERNELS_NS
-// names the set and KERNELS_AVX2 selects 32-byte vectors. Nothing here comes
+// The table's inner loops, compiled once per instruction set (see
+// row_kernels.h): KERNELS_NS names the set, KERNELS_AVX2 selects 32-byte
+// vectors and KERNELS_AVX512 64-byte ones with mask compares and compress. Nothing here comes
 // from the C++ library, so that no inline function compiled for AVX2 can be
 // picked by the linker to stand in for a baseline one.
 #include "row_kernels.h"
 
-#if KERNELS_AVX2
+#if KERNELS_AVX2 || KERNELS_AVX512
 #include <immintrin.h>
 #else
 #include <emmintrin.h>
@@ -20,6 +21,32 @@ using table::kStartBits;
 using table::ones;
 using table::stride;
 
+// scan_word<K>(p, offset) returns the '0' bytes of p[0 .. 64) as bits and,
+// for k < K, counts in zero_windows[k][offset ...] which windows of cells
+// p[j ... j + k] hold a zero.
+#if KERNELS_AVX512
+// Bit j is set when p[j] is one of the six whitespace bytes.
+inline std::uint64_t space_bits(const char *p) {
+  const __m512i v = _mm512_loadu_si512(p);
+  const __m512i control = _mm512_sub_epi8(v, _mm512_set1_epi8('\t'));  // \t \n \v \f \r
+  return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(' ')) |
+         _mm512_cmple_epu8_mask(control, _mm512_set1_epi8(4));
+}
+
+template <int K>
+inline std::uint64_t scan_word(const char *p, int offset) {
+  const __m512i zero = _mm512_set1_epi8('0');
+  __mmask64 window = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), zero);
+  const std::uint64_t zeros = window;
+  for (int k = 0; k < K; ++k) {
+    if (k > 0) window |= _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + k), zero);
+    void *at = table::zero_windows[k] + offset;
+    const __m512i counts = _mm512_load_si512(at);
+    _mm512_store_si512(at, _mm512_mask_add_epi8(counts, window, counts, _mm512_set1_epi8(1)));
+  }
+  return zeros;
+}
+#else
 #if KERNELS_AVX2
 using Vec = __m256i;
 constexpr int kLanes = 32;
@@ -31,6 +58,11 @@ inline Vec zeros_of(Vec v) {
 }
 inline Vec either(Vec a, Vec b) {
   return _mm256_or_si256(a, b);
+}
+inline Vec spaces_of(Vec v) {
+  const Vec control = _mm256_sub_epi8(v, _mm256_set1_epi8('\t'));  // \t \n \v \f \r
+  const Vec low = _mm256_cmpeq_epi8(_mm256_min_epu8(control, _mm256_set1_epi8(4)), control);
+  return _mm256_or_si256(low, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')));
 }
 inline std::uint64_t lane_bits(Vec v) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
@@ -52,6 +84,11 @@ inline Vec zeros_of(Vec v) {
 inline Vec either(Vec a, Vec b) {
   return _mm_or_si128(a, b);
 }
+inline Vec spaces_of(Vec v) {
+  const Vec control = _mm_sub_epi8(v, _mm_set1_epi8('\t'));  // \t \n \v \f \r
+  const Vec low = _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8(4)), control);
+  return _mm_or_si128(low, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+}
 inline std::uint64_t lane_bits(Vec v) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
 }
@@ -61,24 +98,34 @@ inline void count_zero_windows(std::uint8_t *counter, Vec window) {
 }
 #endif
 
+inline std::uint64_t space_bits(const char *p) {
+  std::uint64_t bits = 0;
+  for (int g = 0; g < 64 / kLanes; ++g)
+    bits |= lane_bits(spaces_of(load(p + kLanes * g))) << (kLanes * g);
+  return bits;
+}
+
+template <int K>
+inline std::uint64_t scan_word(const char *p, int offset) {
+  std::uint64_t zeros = 0;
+  for (int g = 0; g < 64 / kLanes; ++g) {
+    Vec window = zeros_of(load(p + kLanes * g));
+    zeros |= lane_bits(window) << (kLanes * g);
+    for (int k = 0; k < K; ++k) {
+      if (k > 0) window = either(window, zeros_of(load(p + kLanes * g + k)));
+      count_zero_windows(table::zero_windows[k] + offset + kLanes * g, window);
+    }
+  }
+  return zeros;
+}
+#endif
+
 // Sets ones[] for the row; with K > 0, also counts in zero_windows which of
 // the windows of 1 ... K cells starting at each column hold a zero.
 template <int K>
 inline void scan_cells(const char *cells, int m) {
   const int words = (m + 63) / 64;
-  for (int w = 0; w < words; ++w) {
-    std::uint64_t zero_bits = 0;
-    for (int g = 0; g < 64 / kLanes; ++g) {
-      const char *p = cells + 64 * w + kLanes * g;
-      Vec window = zeros_of(load(p));
-      zero_bits |= lane_bits(window) << (kLanes * g);
-      for (int k = 0; k < K; ++k) {
-        if (k > 0) window = either(window, zeros_of(load(p + k)));
-        count_zero_windows(table::zero_windows[k] + 64 * w + kLanes * g, window);
-      }
-    }
-    ones[w] = ~zero_bits;
-  }
+  for (int w = 0; w < words; ++w) ones[w] = ~scan_word<K>(cells + 64 * w, 64 * w);
   if (m % 64 != 0) ones[words - 1] &= (std::uint64_t{1} << (m % 64)) - 1;
   ones[words] = 0;
 }
@@ -109,22 +156,44 @@ inline void count_run(int first, int d) {
 // Positions along a row, with room for the overrun of flatten.
 constexpr int kPositions = kMaxColumns + 2 + 64;
 std::int32_t first_positions[kPositions];
-std::int32_t second_positions[kPositions];
 
+#if KERNELS_AVX512
 // Writes base + the position of each set bit of bits to out, in order, and
-// returns how many there are. The first eight are written without branches,
-// so that a word costs no mispredicted branch unless it has more than eight;
-// up to eight entries past the count are overwritten.
+// returns how many there are; up to 16 entries past the count are
+// overwritten. The offsets are compressed out of a vector of 0 ... 63 and
+// widened 16 at a time.
+template <int U>
+inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
+  alignas(64) static constexpr std::uint8_t kOffsets[64] = {
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+      22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+      44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+  alignas(64) std::uint8_t packed[64];
+  const int count = __builtin_popcountll(bits);
+  _mm512_store_si512(packed, _mm512_maskz_compress_epi8(bits, _mm512_load_si512(kOffsets)));
+  const __m512i first = _mm512_set1_epi32(base);
+  for (int i = 0; i == 0 || i < count; i += 16) {  // once at least: most words have few
+    const __m128i part = _mm_load_si128(reinterpret_cast<const __m128i *>(packed + i));
+    _mm512_storeu_si512(out + i, _mm512_add_epi32(first, _mm512_maskz_cvtepu8_epi32(0xFFFF, part)));
+  }
+  return count;
+}
+#else
+// Writes base + the position of each set bit of bits to out, in order, and
+// returns how many there are. The first U are written without branches, so
+// that a word costs no mispredicted branch unless it has more than U; up to
+// U entries past the count are overwritten.
+template <int U>
 inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
   const int count = __builtin_popcountll(bits);
   // The top bit keeps the count of trailing zeros defined once bits are used up.
   constexpr std::uint64_t kStop = std::uint64_t{1} << 63;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < U; ++i) {
     out[i] = base + __builtin_ctzll(bits | kStop);
     bits &= bits - 1;
   }
-  if (count > 8) {
-    for (int i = 8; bits != 0; ++i) {
+  if (count > U) {
+    for (int i = U; bits != 0; ++i) {
       out[i] = base + __builtin_ctzll(bits);
       bits &= bits - 1;
     }
@@ -132,16 +201,21 @@ inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
   return count;
 }
 
-// Counts the row's runs of more than K cells. Starts and ends of runs
-// alternate along the row, so the k-th start pairs with the k-th end.
+#endif
+
+// Counts the row's runs of more than K cells. Each run has a start, a one
+// after a zero, and a stop, the zero (or the end of the row) after its last
+// one; along the row starts and stops alternate, so one pass collects both
+// and the run [a, b] is the pair (a, b + 1). With K > 0 few runs are left,
+// so fewer positions are written without branches.
 template <int K, bool kLogs>
 inline void count_by_ends(int m) {
+  constexpr int kUnrolled = K > 0 ? 4 : 8;
   const int words = (m + 63) / 64;
-  std::int32_t *starts_at = first_positions;
-  std::int32_t *ends_at = second_positions;
-  int runs = 0;
-  int ends_seen = 0;
+  std::int32_t *bounds = first_positions;
+  int count = 0;
   std::uint64_t before = 0;       // the cell before the word, as bit 0
+  std::uint64_t stop_carry = 0;   // a stop just past the previous word
   std::uint64_t long_before = 0;  // the previous word's long-run windows
   for (int w = 0; w < words; ++w) {
     const std::uint64_t o = ones[w];
@@ -157,10 +231,12 @@ inline void count_by_ends(int m) {
       ends &= (windows << K) | (long_before >> (64 - K));
       long_before = windows;
     }
-    runs += flatten(starts, 64 * w, starts_at + runs);
-    ends_seen += flatten(ends, 64 * w, ends_at + ends_seen);
+    count += flatten<kUnrolled>(starts | (ends << 1) | stop_carry, 64 * w, bounds + count);
+    stop_carry = ends >> 63;
   }
-  for (int i = 0; i < runs; ++i) count_run<kLogs>(starts_at[i], ends_at[i] - starts_at[i]);
+  bounds[count] = 64 * words;  // the stop of a run that ends the last word
+  count += static_cast<int>(stop_carry);
+  for (int i = 0; i < count; i += 2) count_run<kLogs>(bounds[i], bounds[i + 1] - bounds[i] - 1);
 }
 
 // Counts the row's runs as the stretches between consecutive zeros, with a
@@ -175,7 +251,7 @@ inline void count_by_zeros(int m) {
   for (int w = 0; w < words; ++w) {
     const std::uint64_t inside =
         (w == words - 1 && m % 64 != 0) ? (std::uint64_t{1} << (m % 64)) - 1 : ~std::uint64_t{0};
-    count += flatten(~ones[w] & inside, 64 * w, zeros + count);
+    count += flatten<8>(~ones[w] & inside, 64 * w, zeros + count);
   }
   zeros[count++] = m;
   for (int i = 0; i < count; ++i) {
@@ -201,10 +277,66 @@ inline void record_with(const char *cells, int m) {
   }
 }
 
+inline bool is_space(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u == ' ' || static_cast<unsigned>(u - '\t') < 5u;
+}
+
+// Whether p[0 .. m) holds no whitespace byte, that is, whether a word of at
+// least m cells starts at p.
+inline bool whole_word(const char *p, int m) {
+  const int words = (m + 63) / 64;
+  std::uint64_t found = 0;
+  for (int w = 0; w + 1 < words; ++w) found |= space_bits(p + 64 * w);
+  const std::uint64_t last = space_bits(p + 64 * (words - 1));
+  found |= m % 64 == 0 ? last : last & ((std::uint64_t{1} << (m % 64)) - 1);
+  return found == 0;
+}
+
+inline bool all_spaces(const char *p, int count) {
+  bool spaces = true;
+  for (int i = 0; i < count; ++i) spaces = spaces && is_space(p[i]);
+  return spaces;
+}
+
+template <int K>
+inline std::int64_t record_rows_with(const char *p, const char *end, int m, int gap,
+                                     std::int64_t max_rows) {
+  const long step = m + gap;
+  std::int64_t rows = 0;
+  while (rows < max_rows && end - p >= step && whole_word(p, m) && all_spaces(p + m, gap)) {
+    if (table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
+    record_with<K>(p, m);
+    p += step;
+    ++rows;
+  }
+  return rows;
+}
+
 }  // namespace
 
 void scan_row(const char *cells, int m) {
   scan_cells<0>(cells, m);
+}
+
+std::int64_t record_rows(const char *p, const char *end, int m, std::int64_t max_rows, int *gap) {
+  // The whitespace after the first row sets the layout: one byte, or two
+  // (CRLF); every row must then be m cells and the same gap.
+  *gap = 0;
+  while (*gap < 2 && end - p > m + *gap && is_space(p[m + *gap])) ++*gap;
+  if (*gap == 0) return 0;
+  switch (table::direct) {
+    case 0:
+      return record_rows_with<0>(p, end, m, *gap, max_rows);
+    case 1:
+      return record_rows_with<1>(p, end, m, *gap, max_rows);
+    case 2:
+      return record_rows_with<2>(p, end, m, *gap, max_rows);
+    case 3:
+      return record_rows_with<3>(p, end, m, *gap, max_rows);
+    default:
+      return record_rows_with<4>(p, end, m, *gap, max_rows);
+  }
 }
 
 void record(const char *cells, int m) {

@@ -29,10 +29,11 @@ constexpr std::int32_t kRowsPerFlush = 255;
 
 bool planned = false;
 int forced_direct = -1;
-bool forced_baseline = false;
+int kernel_limit = 2;
 
-// The kernels of the plan: baseline x86-64, or AVX2 where the CPU has it.
+// The kernels of the plan: the widest instruction set the CPU has.
 void (*record_kernel)(const char *, int) = nullptr;
+std::int64_t (*rows_kernel)(const char *, const char *, int, std::int64_t, int *) = nullptr;
 std::int32_t (*sweep_kernel)(std::int32_t *, const std::int32_t *, const std::int32_t *,
                              const std::int32_t *, int, int, std::int32_t) = nullptr;
 
@@ -58,9 +59,17 @@ std::int32_t widest[kMaxColumns];
 // preceded by a zero for l = -1.
 std::int32_t sweep[3][kMaxStride + 1];
 
-bool cpu_has_avx2() {
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+// 2 with AVX-512 BW and VBMI2, 1 with AVX2, BMI1/2 and POPCNT, else 0.
+int cpu_kernel_level() {
+  if (!(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt"))) {
+    return 0;
+  }
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2")) {
+    return 2;
+  }
+  return 1;
 }
 
 // What the first row says about the grid's runs.
@@ -92,18 +101,38 @@ RowCensus census(int m) {
 }
 
 // Chooses how the grid is counted from its first row. Counting a width
-// directly costs a few vector operations per 16 cells of every row; leaving
-// its runs to the run counter costs a dozen operations per run, so direct
-// counting pays for a width that has a run per 32 cells.
+// directly costs a few vector operations per 64 cells of every row; leaving
+// its runs to the run counter costs their positions and an increment each,
+// which measured about the same as a level of direct counting when a width
+// has a run per 200 cells.
+int choose_direct(const RowCensus &first, int m) {
+  const int words = (m + 63) / 64;
+  int widths = 0;
+  while (widths < kMaxDirect && 3 * first.exactly[widths + 1] > words) ++widths;
+  return widths;
+}
+
 void plan(const char *cells, int m) {
-  const bool wide = !forced_baseline && cpu_has_avx2();
-  record_kernel = wide ? kernels_avx2::record : kernels_sse2::record;
-  sweep_kernel = wide ? kernels_avx2::sweep_span : kernels_sse2::sweep_span;
-  (wide ? kernels_avx2::scan_row : kernels_sse2::scan_row)(cells, m);
+  switch (std::min(kernel_limit, cpu_kernel_level())) {
+    case 2:
+      record_kernel = kernels_avx512::record;
+      rows_kernel = kernels_avx512::record_rows;
+      sweep_kernel = kernels_avx512::sweep_span;
+      break;
+    case 1:
+      record_kernel = kernels_avx2::record;
+      rows_kernel = kernels_avx2::record_rows;
+      sweep_kernel = kernels_avx2::sweep_span;
+      break;
+    default:
+      record_kernel = kernels_sse2::record;
+      rows_kernel = kernels_sse2::record_rows;
+      sweep_kernel = kernels_sse2::sweep_span;
+      break;
+  }
+  kernels_sse2::scan_row(cells, m);
   const RowCensus first = census(m);
-  direct = 0;
-  while (direct < kMaxDirect && 32 * first.exactly[direct + 1] > m) ++direct;
-  if (forced_direct >= 0) direct = forced_direct;
+  direct = forced_direct >= 0 ? forced_direct : choose_direct(first, m);
   by_zeros = first.zeros <= first.runs + first.runs / 2 + 1;
   stride = (m + 15) / 16 * 16 + 16;
   // A table that fits in the L2 cache takes every run; a wider one keeps the
@@ -113,12 +142,11 @@ void plan(const char *cells, int m) {
 }
 
 void flush_direct() {
+  const int cells = (stride + 63) / 64 * 64;  // every position a row's scan wrote
   for (int k = 0; k < direct; ++k) {
-    for (int l = 0; l < kWords * 64; ++l) {
-      direct_count[k][l] += rows_unflushed - zero_windows[k][l];
-    }
+    for (int l = 0; l < cells; ++l) direct_count[k][l] += rows_unflushed - zero_windows[k][l];
+    std::memset(zero_windows[k], 0, static_cast<std::size_t>(cells));
   }
-  std::memset(zero_windows, 0, sizeof zero_windows);
   rows_unflushed = 0;
 }
 
@@ -162,6 +190,29 @@ void record_row(const char *cells, std::int32_t m) {
   if (!planned) plan(cells, m);
   record_kernel(cells, m);
   if (direct > 0 && ++rows_unflushed == kRowsPerFlush) flush_direct();
+}
+
+std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std::int64_t max_rows,
+                         const char **after) {
+  // The first row plans the grid through record_row.
+  if (!planned || m <= 0) return 0;
+  std::int64_t done = 0;
+  const char *p = first;
+  while (done < max_rows) {
+    std::int64_t batch = max_rows - done;
+    if (direct > 0) batch = std::min<std::int64_t>(batch, kRowsPerFlush - rows_unflushed);
+    int gap = 0;
+    const std::int64_t rows = rows_kernel(p, end, m, batch, &gap);
+    if (rows == 0) break;
+    done += rows;
+    *after = p + (rows - 1) * (m + gap) + m;
+    p += rows * (m + gap);
+    if (direct > 0 && (rows_unflushed += static_cast<std::int32_t>(rows)) == kRowsPerFlush) {
+      flush_direct();
+    }
+    if (rows < batch) break;
+  }
+  return done;
 }
 
 void accumulate_runs(std::int32_t m) {
@@ -210,8 +261,9 @@ void force_direct_widths(int widths) {
   forced_direct = std::min(widths, kMaxDirect);
 }
 
-void force_baseline_kernels(bool baseline) {
-  forced_baseline = baseline;
+int limit_kernels(int level) {
+  kernel_limit = level;
+  return std::min(level, cpu_kernel_level());
 }
 
 void clear_table() {

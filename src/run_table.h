@@ -52,6 +52,17 @@ extern char t[kTableSize + kRowSlack];
 // kRowSlack readable bytes.
 void record_row(const char *cells, std::int32_t m);
 
+// Folds in, one after another, the rows laid out the usual way from first on:
+// each word exactly m cells long and followed by the same one or two
+// whitespace bytes, the next word right after them, all before end. Stops
+// before the first row that breaks that layout, or after max_rows rows, and
+// sets *after just past the cells of the last row it took. Returns how many
+// rows it took, each folded in exactly as record_row would; 0 before the
+// first row of a grid, which goes through record_row. Every byte of
+// [first, end) must be followed by kRowSlack readable bytes.
+std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std::int64_t max_rows,
+                         const char **after);
+
 // Turns the run counts into interval counts, keeping for every width the
 // largest count. Called once, after the last row.
 void accumulate_runs(std::int32_t m);
@@ -66,9 +77,9 @@ std::int64_t run_cell(int d, int a);
 // directly (the program's way); 0 to 4 forces that many.
 void force_direct_widths(int widths);
 
-// For tests: true makes the next grid use the baseline (SSE2) kernels even on
-// a CPU with AVX2.
-void force_baseline_kernels(bool baseline);
+// For tests: the next grid uses kernels no wider than level (0 SSE2, 1 AVX2,
+// 2 AVX-512); returns the level it will get on this CPU.
+int limit_kernels(int level);
 
 // Forgets every row recorded so far. The program never needs it; tests and
 // fuzzers that solve many grids in one process do.

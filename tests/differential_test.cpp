@@ -60,16 +60,15 @@ Grid random_grid(std::mt19937_64 &rng) {
   return g;
 }
 
-class Differential : public ::testing::TestWithParam<bool> {
+class Differential : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override { force_baseline_kernels(GetParam()); }
-  void TearDown() override { force_baseline_kernels(false); }
+  void SetUp() override {
+    if (limit_kernels(GetParam()) != GetParam()) GTEST_SKIP() << "this CPU lacks the instructions";
+  }
+  void TearDown() override { limit_kernels(2); }
 };
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Differential, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &param) {
-                           return param.param ? "baseline" : "native";
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernels, Differential, ::testing::Values(0, 1, 2), kernel_name);
 
 TEST_P(Differential, RandomGridsMatchTheOracle) {
   std::mt19937_64 rng(20261220);

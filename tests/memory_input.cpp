@@ -62,3 +62,8 @@ SolveResult reference_solve_text(const std::string &text, std::size_t chunk, int
   reference::clear_table(m_to_clear);
   return result;
 }
+
+std::string kernel_name(const ::testing::TestParamInfo<int> &info) {
+  const char *names[] = {"sse2", "avx2", "avx512"};
+  return names[info.param];
+}

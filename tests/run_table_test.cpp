@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_input.h"
 #include "reference_table.h"
 #include "run_table.h"
 
@@ -74,19 +75,18 @@ std::string make_row(std::mt19937_64 &rng, int m, int kind) {
 
 // Every way of counting, automatic or forced, with both kernel sets, on
 // widths around the word, chunk and table-size boundaries of the layout.
-class RunTableKernels : public ::testing::TestWithParam<bool> {
+class RunTableKernels : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override { force_baseline_kernels(GetParam()); }
+  void SetUp() override {
+    if (limit_kernels(GetParam()) != GetParam()) GTEST_SKIP() << "this CPU lacks the instructions";
+  }
   void TearDown() override {
-    force_baseline_kernels(false);
+    limit_kernels(2);
     force_direct_widths(-1);
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Kernels, RunTableKernels, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &param) {
-                           return param.param ? "baseline" : "native";
-                         });
+INSTANTIATE_TEST_SUITE_P(Kernels, RunTableKernels, ::testing::Values(0, 1, 2), kernel_name);
 
 TEST_P(RunTableKernels, MatchesTheReferenceAcrossBoundaries) {
   std::mt19937_64 rng(5004);
