@@ -155,7 +155,6 @@ inline void count_run(int first, int d) {
 
 // Positions along a row, with room for the overrun of flatten.
 constexpr int kPositions = kMaxColumns + 2 + 64;
-std::int32_t first_positions[kPositions];
 
 #if KERNELS_AVX512
 // Writes base + the position of each set bit of bits to out, in order, and
@@ -203,16 +202,16 @@ inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
 
 #endif
 
-// Counts the row's runs of more than K cells. Each run has a start, a one
-// after a zero, and a stop, the zero (or the end of the row) after its last
-// one; along the row starts and stops alternate, so one pass collects both
-// and the run [a, b] is the pair (a, b + 1). With K > 0 few runs are left,
-// so fewer positions are written without branches.
-template <int K, bool kLogs>
-inline void count_by_ends(int m) {
+// Collects the row's runs of more than K cells into bounds and returns how
+// many positions it wrote. Each run has a start, a one after a zero, and a
+// stop, the zero (or the end of the row) after its last one; along the row
+// starts and stops alternate, so one pass collects both and the run [a, b]
+// is the pair (a, b + 1). With K > 0 few runs are left, so fewer positions
+// are written without branches.
+template <int K>
+inline int collect_ends(int m, std::int32_t *bounds) {
   constexpr int kUnrolled = K > 0 ? 4 : 8;
   const int words = (m + 63) / 64;
-  std::int32_t *bounds = first_positions;
   int count = 0;
   std::uint64_t before = 0;       // the cell before the word, as bit 0
   std::uint64_t stop_carry = 0;   // a stop just past the previous word
@@ -235,17 +234,20 @@ inline void count_by_ends(int m) {
     stop_carry = ends >> 63;
   }
   bounds[count] = 64 * words;  // the stop of a run that ends the last word
-  count += static_cast<int>(stop_carry);
+  return count + static_cast<int>(stop_carry);
+}
+
+template <bool kLogs>
+inline void apply_ends(const std::int32_t *bounds, int count) {
   for (int i = 0; i < count; i += 2) count_run<kLogs>(bounds[i], bounds[i + 1] - bounds[i] - 1);
 }
 
-// Counts the row's runs as the stretches between consecutive zeros, with a
-// zero before the row and one after it; for rows with few zeros this is half
-// the work of finding both ends of every run.
-template <bool kLogs>
-inline void count_by_zeros(int m) {
+// Collects the row's zeros into zeros[0 ...], with a zero before the row at
+// zeros[-1] and one after it, and returns how many it wrote: the runs are
+// the stretches between consecutive zeros. For rows with few zeros this is
+// half the work of finding both ends of every run.
+inline int collect_zeros(int m, std::int32_t *zeros) {
   const int words = (m + 63) / 64;
-  std::int32_t *zeros = first_positions + 1;
   zeros[-1] = -1;
   int count = 0;
   for (int w = 0; w < words; ++w) {
@@ -254,26 +256,51 @@ inline void count_by_zeros(int m) {
     count += flatten<8>(~ones[w] & inside, 64 * w, zeros + count);
   }
   zeros[count++] = m;
+  return count;
+}
+
+template <bool kLogs>
+inline void apply_zeros(const std::int32_t *zeros, int count) {
   for (int i = 0; i < count; ++i) {
     const int first = zeros[i - 1] + 1;
     count_run<kLogs>(first, zeros[i] - first - 1);
   }
 }
 
+// Positions of two rows: a row's runs are applied while the next row is
+// scanned, so that the loads of its positions never wait on the stores that
+// wrote them.
+std::int32_t positions[2][kPositions + 1];
+
+template <int K, bool kLogs, bool kZeros>
+inline int collect(const char *cells, int m, std::int32_t *at) {
+  scan_cells<K>(cells, m);
+  return kZeros ? collect_zeros(m, at) : collect_ends<K>(m, at);
+}
+
+template <bool kLogs, bool kZeros>
+inline void apply(const std::int32_t *at, int count) {
+  if constexpr (kZeros) {
+    apply_zeros<kLogs>(at, count);
+  } else {
+    apply_ends<kLogs>(at, count);
+  }
+}
+
+template <int K, bool kLogs, bool kZeros>
+inline void record_one(const char *cells, int m) {
+  const int count = collect<K, kLogs, kZeros>(cells, m, positions[0] + 1);
+  apply<kLogs, kZeros>(positions[0] + 1, count);
+}
+
 template <int K>
 inline void record_with(const char *cells, int m) {
-  scan_cells<K>(cells, m);
   // No run of a row is as long as m, so with dense == m nothing is logged.
+  const bool zeros = K == 0 && table::by_zeros;
   if (dense < m) {
-    if (K == 0 && table::by_zeros) {
-      count_by_zeros<true>(m);
-    } else {
-      count_by_ends<K, true>(m);
-    }
-  } else if (K == 0 && table::by_zeros) {
-    count_by_zeros<false>(m);
+    zeros ? record_one<K, true, true>(cells, m) : record_one<K, true, false>(cells, m);
   } else {
-    count_by_ends<K, false>(m);
+    zeros ? record_one<K, false, true>(cells, m) : record_one<K, false, false>(cells, m);
   }
 }
 
@@ -299,18 +326,36 @@ inline bool all_spaces(const char *p, int count) {
   return spaces;
 }
 
-template <int K>
-inline std::int64_t record_rows_with(const char *p, const char *end, int m, int gap,
-                                     std::int64_t max_rows) {
+template <int K, bool kLogs, bool kZeros>
+inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
+                              std::int64_t max_rows) {
   const long step = m + gap;
   std::int64_t rows = 0;
+  int pending = -1;  // positions of the last row, not yet applied
   while (rows < max_rows && end - p >= step && whole_word(p, m) && all_spaces(p + m, gap)) {
-    if (table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
-    record_with<K>(p, m);
+    // Two rows' runs may be in flight before the log is looked at again.
+    if (table::logged > table::kLogCapacity - 2 * (m + 2)) table::empty_log();
+    std::int32_t *at = positions[rows & 1] + 1;
+    const int count = collect<K, kLogs, kZeros>(p, m, at);
+    if (pending >= 0) apply<kLogs, kZeros>(positions[(rows - 1) & 1] + 1, pending);
+    pending = count;
     p += step;
     ++rows;
   }
+  if (pending >= 0) apply<kLogs, kZeros>(positions[(rows - 1) & 1] + 1, pending);
   return rows;
+}
+
+template <int K>
+inline std::int64_t record_rows_with(const char *p, const char *end, int m, int gap,
+                                     std::int64_t max_rows) {
+  const bool zeros = K == 0 && table::by_zeros;
+  if (dense < m) {
+    return zeros ? rows_loop<K, true, true>(p, end, m, gap, max_rows)
+                 : rows_loop<K, true, false>(p, end, m, gap, max_rows);
+  }
+  return zeros ? rows_loop<K, false, true>(p, end, m, gap, max_rows)
+               : rows_loop<K, false, false>(p, end, m, gap, max_rows);
 }
 
 }  // namespace

@@ -104,8 +104,10 @@ RowCensus census(int m) {
 // directly costs a few vector operations per 64 cells of every row; leaving
 // its runs to the run counter costs their positions and an increment each,
 // which measured about the same as a level of direct counting when a width
-// has a run per 200 cells.
+// has a run per 200 cells. A narrow row is too small a sample, and its runs
+// are cheaper to count than to skip.
 int choose_direct(const RowCensus &first, int m) {
+  if (m < 256) return 0;
   const int words = (m + 63) / 64;
   int widths = 0;
   while (widths < kMaxDirect && 3 * first.exactly[widths + 1] > words) ++widths;
