@@ -36,7 +36,7 @@ Sample run_once(const char *dir, const char *program) {
   wait4(child, &status, 0, &usage);
   const auto stop = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "interleave: %s failed in %s\n", program, dir);
+    (void)std::fprintf(stderr, "interleave: %s failed in %s\n", program, dir);
     std::exit(1);
   }
   return {std::chrono::duration<double, std::milli>(stop - start).count(), usage.ru_maxrss};
@@ -52,10 +52,10 @@ double median(std::vector<double> values) {
 
 int main(int argc, char **argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: interleave RUNS DIR PROGRAM_A PROGRAM_B\n");
+    (void)std::fprintf(stderr, "usage: interleave RUNS DIR PROGRAM_A PROGRAM_B\n");
     return 2;
   }
-  const int runs = std::max(1, std::atoi(argv[1]));
+  const int runs = std::max(1, static_cast<int>(std::strtol(argv[1], nullptr, 10)));
   std::vector<double> a_ms, b_ms, ratios;
   long a_rss = 0, b_rss = 0;
   run_once(argv[2], argv[3]);

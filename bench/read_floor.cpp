@@ -37,6 +37,6 @@ int main() {
   }
   std::FILE *out = std::fopen(".20.out", "w");
   if (out == nullptr) return 73;
-  std::fprintf(out, "%llu\n", static_cast<unsigned long long>(zeros));
-  return std::fclose(out) == 0 ? 0 : 74;
+  const bool written = std::fprintf(out, "%llu\n", static_cast<unsigned long long>(zeros)) > 0;
+  return std::fclose(out) == 0 && written ? 0 : 74;
 }

@@ -30,13 +30,14 @@ long read_input(char *dst, long cap) {
 }
 
 int fail(int status, const char *file, const char *what) {
-  std::fprintf(stderr, "solver: %s: %s\n", file, what);
+  // A message that cannot be written has nowhere else to go; the status still tells.
+  (void)std::fprintf(stderr, "solver: %s: %s\n", file, what);
   return status;
 }
 
 int fail_errno(int status, const char *file, const char *action, int error) {
   char what[160];
-  std::snprintf(what, sizeof what, "%s: %s", action, std::strerror(error));
+  (void)std::snprintf(what, sizeof what, "%s: %s", action, std::strerror(error));  // may cut
   return fail(status, file, what);
 }
 

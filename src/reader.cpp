@@ -81,7 +81,7 @@ void set_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void set_message(const char *format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
+  (void)std::vsnprintf(message, sizeof message, format, args);  // a long message is cut
   va_end(args);
 }
 
@@ -113,7 +113,7 @@ void show(char *shown, std::size_t size, char c) {
     shown[len] = c;
     shown[len + 1] = '\0';
   } else {
-    std::snprintf(shown + len, size - len, "\\x%02X", u);
+    (void)std::snprintf(shown + len, size - len, "\\x%02X", u);
   }
 }
 

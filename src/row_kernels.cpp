@@ -227,7 +227,7 @@ inline int collect_ends(int m, std::int32_t *bounds) {
       std::uint64_t windows = o;
       for (int k = 1; k <= K; ++k) windows &= shifted(w, k);
       starts &= windows;
-      ends &= (windows << K) | (long_before >> (64 - K));
+      ends &= (windows << K) | (long_before >> (63 - K) >> 1);  // K >= 1
       long_before = windows;
     }
     count += flatten<kUnrolled>(starts | (ends << 1) | stop_carry, 64 * w, bounds + count);

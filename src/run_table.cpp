@@ -223,7 +223,7 @@ void accumulate_runs(std::int32_t m) {
   if (!planned) return;  // no row at all
   flush_direct();
   const int top = std::min(m - 1, std::max({dense - 1, longest_emptied, sort_log(m)}));
-  std::memset(sweep, 0, sizeof sweep);
+  for (auto &diagonal : sweep) std::fill(diagonal, diagonal + m + 2, 0);
   // Diagonal d holds the m - d intervals [l, l + d]. Entries past that stay
   // zero: they are the counts of intervals that end beyond the last column.
   for (int d = top; d >= direct; --d) {
@@ -269,17 +269,23 @@ int limit_kernels(int level) {
 }
 
 void clear_table() {
-  if (planned) std::memset(cou, 0, sizeof(cou[0]) * static_cast<std::size_t>(run_cell(dense, 0)));
-  for (int d = 0; d < kMaxColumns; ++d) {
+  if (planned) {
+    std::memset(cou, 0, sizeof(cou[0]) * static_cast<std::size_t>(run_cell(dense, 0)));
+    const std::size_t cells = static_cast<std::size_t>(stride + 63) / 64 * 64;
+    for (int k = 0; k < kMaxDirect; ++k) {
+      std::memset(zero_windows[k], 0, cells);
+      std::fill(direct_count[k], direct_count[k] + cells, 0);
+    }
+  }
+  for (int d = 0; d <= longest_emptied; ++d) {
     for (int c = 0; c < kChunks; ++c) {
       if (touched[d][c] == 0) continue;
       const int length = std::min(kChunk, stride - c * kChunk);
-      std::memset(cou + run_cell(d, c * kChunk), 0, sizeof(cou[0]) * length);
+      std::memset(cou + run_cell(d, c * kChunk), 0,
+                  sizeof(cou[0]) * static_cast<std::size_t>(length));
       touched[d][c] = 0;
     }
   }
-  std::memset(zero_windows, 0, sizeof zero_windows);
-  std::memset(direct_count, 0, sizeof direct_count);
   rows_unflushed = 0;
   logged = 0;
   longest_emptied = -1;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "memory_input.h"
 #include "oracle.h"
 #include "run_table.h"
+#include "solve_helpers.h"
 #include "status.h"
 
 namespace {

@@ -118,6 +118,16 @@ TEST_F(SolverRun, FailuresAreReportedAndLeaveNoAnswer) {
          write_file(out, "7\n");
        },
        65, "solver: .20.in: row 1 has 1 cells, expected 2\n", ""},
+      {"empty input", [&] { write_file(in, ""); }, 65,
+       "solver: .20.in: header: expected the row count n, found the end of the file\n", ""},
+      {"input of NUL bytes", [&] { write_file(in, std::string(3, '\0')); }, 65,
+       "solver: .20.in: header: expected the row count n, found '\\x00\\x00\\x00'\n", ""},
+      {"output in a missing directory",
+       [&] {
+         write_file(in, "1 1\n1\n");
+         ASSERT_EQ(symlink("no-such-dir/.20.out", out.c_str()), 0);
+       },
+       73, "solver: .20.out: cannot create: No such file or directory\n", "<none>"},
       {"output is a directory",
        [&] {
          write_file(in, "1 1\n1\n");
@@ -133,7 +143,8 @@ TEST_F(SolverRun, FailuresAreReportedAndLeaveNoAnswer) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string command = "rm -rf '" + in + "' '" + out + "'";
+    std::string command = "rm -rf '";
+    command.append(in).append("' '").append(out).append("'");
     ASSERT_EQ(std::system(command.c_str()), 0);
     c.prepare();
     const RunResult r = run();

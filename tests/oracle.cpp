@@ -1,19 +1,22 @@
 #include "oracle.h"
 
+#include <algorithm>
 #include <cstdio>
 
 std::int64_t oracle_answer(const std::vector<std::string> &rows, int m) {
   std::int64_t best = 0;
+  std::vector<std::int64_t> count(static_cast<std::size_t>(m));
   for (int l = 0; l < m; ++l) {
-    for (int r = l; r < m; ++r) {
-      std::int64_t count = 0;
-      for (const std::string &row : rows) {
-        bool all_ones = true;
-        for (int j = l; j <= r; ++j) all_ones = all_ones && row[static_cast<std::size_t>(j)] != '0';
-        count += all_ones ? 1 : 0;
+    // count[r]: the rows that are all ones on [l, r], found by walking each
+    // row right from l until its first zero.
+    std::fill(count.begin(), count.end(), 0);
+    for (const std::string &row : rows) {
+      for (int r = l; r < m && row[static_cast<std::size_t>(r)] != '0'; ++r) {
+        ++count[static_cast<std::size_t>(r)];
       }
-      const std::int64_t area = count * (r - l + 1);
-      if (area > best) best = area;
+    }
+    for (int r = l; r < m; ++r) {
+      best = std::max(best, count[static_cast<std::size_t>(r)] * (r - l + 1));
     }
   }
   return best;
@@ -29,7 +32,7 @@ std::string escaped(const std::string &bytes) {
       out += c;
     } else {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      (void)std::snprintf(hex, sizeof hex, "\\x%02X", u);
       out += hex;
     }
   }

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "memory_input.h"
 #include "oracle.h"
 #include "reader.h"
 #include "run_table.h"
 #include "solve.h"
+#include "solve_helpers.h"
 #include "status.h"
 
 namespace {
@@ -62,6 +62,8 @@ const ReaderCase kCases[] = {
      "header: expected the row count n, found '-'"},
     {"unprintable_shown_escaped", "\x01\n", kStatusDataErr, 0,
      "header: expected the row count n, found '\\x01'"},
+    {"only_nul_bytes", std::string(6, '\0'), kStatusDataErr, 0,
+     "header: expected the row count n, found '\\x00\\x00\\x00\\x00\\x00\\x00'"},
     {"n_beyond_32_bits", "99999999999 2\n", kStatusDataErr, 0,
      "header: the row count n 99999999999 is outside the signed 32-bit range"},
     {"n_just_beyond", "2147483648 2\n", kStatusDataErr, 0,
@@ -113,12 +115,34 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ReaderCases, ::testing::ValuesIn(kCases),
 TEST(Reader, WordOfManyMegabytesIsReadSafely) {
   // One word far longer than any buffer: only its first m bytes are cells.
   std::string text = "2 3\n";
-  text += std::string(3 << 20, '1');
+  text += std::string(10 << 20, '1');
   text += "\n101\n";
   for (const std::size_t chunk : {std::size_t{0}, std::size_t{4093}}) {
     const SolveResult got = solve_text(text, chunk);
     EXPECT_EQ(got.status, kStatusOk);
     EXPECT_EQ(got.answer, 3);
+  }
+}
+
+// Every prefix of a valid file is either the whole grid, when it holds all
+// the cells, or a clean error; never anything else.
+TEST(Reader, EveryTruncationIsAnAnswerOrACleanError) {
+  const std::string text = "3 4\n1101\n0111\n1110\n";
+  const std::size_t cells_end = text.size() - 1;  // the final line end is not needed
+  for (std::size_t length = 0; length <= text.size(); ++length) {
+    const std::string prefix = text.substr(0, length);
+    for (const std::size_t chunk : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+      const SolveResult got = solve_text(prefix, chunk);
+      SCOPED_TRACE("prefix of " + std::to_string(length) + " bytes, fill chunk " +
+                   std::to_string(chunk));
+      if (length >= cells_end) {
+        EXPECT_EQ(got.status, kStatusOk) << got.message;
+        EXPECT_EQ(got.answer, 4);
+      } else {
+        EXPECT_EQ(got.status, kStatusDataErr);
+        EXPECT_FALSE(got.message.empty());
+      }
+    }
   }
 }
 
@@ -165,7 +189,7 @@ long fill_all_ones(char *dst, long cap) {
     const std::string &piece = in_header ? text : row;
     if (!in_header && rows_left == 0) break;
     const std::size_t take = std::min(piece.size() - offset, static_cast<std::size_t>(cap - put));
-    std::memcpy(dst + put, piece.data() + offset, take);
+    std::copy_n(piece.data() + offset, take, dst + put);
     put += static_cast<long>(take);
     offset += take;
     if (offset == piece.size()) {

@@ -41,7 +41,8 @@ std::int64_t best_area(std::int32_t m) {
 
 void clear_table(std::int32_t m) {
   if (m > kTableSize) m = kTableSize;
-  for (std::int32_t l = 0; l < m; ++l) std::memset(cou[l], 0, sizeof(cou[l][0]) * m);
+  for (std::int32_t l = 0; l < m; ++l)
+    std::memset(cou[l], 0, sizeof(cou[l][0]) * static_cast<std::size_t>(m));
 }
 
 int solve(std::int64_t *answer) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "memory_input.h"
 #include "reference_table.h"
 #include "run_table.h"
+#include "solve_helpers.h"
 
 namespace {
 
@@ -99,6 +99,7 @@ TEST_P(RunTableKernels, MatchesTheReferenceAcrossBoundaries) {
       for (int round = 0; round < rounds; ++round) {
         std::vector<std::string> rows;
         const int n = std::uniform_int_distribution<int>(1, 12)(rng);
+        rows.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) rows.push_back(make_row(rng, m, static_cast<int>(rng() % 6)));
         const auto [fast, slow] = both_answers(rows, m);
         ASSERT_EQ(fast, slow) << "direct widths " << direct << ", m = " << m << ", round " << round
@@ -114,6 +115,7 @@ TEST_P(RunTableKernels, DirectCountsSurviveFlushes) {
   for (const int direct : {1, 4}) {
     force_direct_widths(direct);
     std::vector<std::string> rows;
+    rows.reserve(700);
     for (int i = 0; i < 700; ++i) rows.push_back(make_row(rng, 70, i % 2 == 0 ? 3 : 0));
     const auto [fast, slow] = both_answers(rows, 70);
     EXPECT_EQ(fast, slow) << "direct widths " << direct;

@@ -1,19 +1,13 @@
-// Feeds the reader from memory, in chunks of a chosen size, so that tests and
-// fuzzers can place block boundaries anywhere in a row.
+// Shortcuts for tests: whole inputs through solve(), and test names.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include <gtest/gtest.h>
-
-// Starts the reader on bytes [data, data + size), served at most chunk bytes
-// per fill (0 = all at once). The bytes must outlive the reading.
-void start_memory_input(const char *data, std::size_t size, std::size_t chunk = 0);
-
-// Makes the memory source fail with errno EIO once fail_after bytes are served.
-void fail_memory_input_after(std::size_t fail_after);
+#include "memory_source.h"
 
 // Test names for the kernel levels of limit_kernels.
 std::string kernel_name(const ::testing::TestParamInfo<int> &info);
