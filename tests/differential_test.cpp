@@ -87,4 +87,31 @@ TEST_P(Differential, RandomGridsMatchTheOracle) {
   }
 }
 
+// Wide grids in the usual layouts, so that rows are taken in bulk from the
+// block with every counting plan: direct counts, the log, both ways of
+// finding runs. The reference table is the oracle here; the brute force
+// would be slow at these widths.
+TEST_P(Differential, WideGridsMatchTheReference) {
+  std::mt19937_64 rng(5005);
+  for (const int m : {300, 600, 1500, 5004}) {
+    for (int round = 0; round < 6; ++round) {
+      const int n = std::uniform_int_distribution<int>(1, 40)(rng);
+      const double density = std::vector<double>{0.3, 0.5, 0.9, 0.97, 0.999, 1.0}[round];
+      const char *line_end = round % 2 ? "\r\n" : "\n";
+      std::bernoulli_distribution one(density);
+      std::string text = std::to_string(n) + " " + std::to_string(m) + line_end;
+      for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j) text += one(rng) ? '1' : '0';
+        text += line_end;
+      }
+      const SolveResult got = solve_text(text);
+      const SolveResult reference = reference_solve_text(text, 0, m);
+      ASSERT_EQ(got.status, kStatusOk) << got.message;
+      ASSERT_EQ(got.answer, reference.answer)
+          << "m = " << m << ", n = " << n << ", density " << density << ", line end "
+          << (round % 2 ? "CRLF" : "LF");
+    }
+  }
+}
+
 }  // namespace

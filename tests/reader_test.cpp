@@ -32,6 +32,7 @@ const ReaderCase kCases[] = {
     {"full_row_wins", "2 3\n101\n111\n", kStatusOk, 3, ""},
     {"rows_on_one_line", "3 2 11 01 01", kStatusOk, 3, ""},
     {"crlf_and_blank_lines", "3 2\r\n11\r\n\r\n01\r\n\r\n01\r\n", kStatusOk, 3, ""},
+    {"crlf_rows", "3 2\r\n11\r\n01\r\n01\r\n", kStatusOk, 3, ""},
     {"every_whitespace_byte", " \t3\v2\f11\t\t01 \r\n01\n\n", kStatusOk, 3, ""},
     {"no_final_newline", "1 1\n1", kStatusOk, 1, ""},
     {"single_zero", "1 1\n0\n", kStatusOk, 0, ""},
