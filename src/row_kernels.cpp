@@ -409,15 +409,21 @@ void record(const char *cells, int m) {
 std::int32_t sweep_span(std::int32_t *__restrict cur, const std::int32_t *__restrict up,
                         const std::int32_t *__restrict up2, const std::int32_t *__restrict runs,
                         int lo, int hi, std::int32_t best) {
+  // Every count is at most n < 2^31, but up[l - 1] + up[l] alone can pass
+  // 2^31: the sum is taken modulo 2^32, where it is exact, and the result
+  // fits back into 32 signed bits.
+  const auto *u = reinterpret_cast<const std::uint32_t *>(up);
+  const auto *u2 = reinterpret_cast<const std::uint32_t *>(up2);
   if (runs != nullptr) {
+    const auto *r = reinterpret_cast<const std::uint32_t *>(runs);
     for (int l = lo; l < hi; ++l) {
-      const std::int32_t v = runs[l] + up[l - 1] + up[l] - up2[l - 1];
+      const auto v = static_cast<std::int32_t>(r[l] + u[l - 1] + u[l] - u2[l - 1]);
       cur[l] = v;
       best = v > best ? v : best;
     }
   } else {
     for (int l = lo; l < hi; ++l) {
-      const std::int32_t v = up[l - 1] + up[l] - up2[l - 1];
+      const auto v = static_cast<std::int32_t>(u[l - 1] + u[l] - u2[l - 1]);
       cur[l] = v;
       best = v > best ? v : best;
     }

@@ -122,6 +122,18 @@ TEST_P(RunTableKernels, DirectCountsSurviveFlushes) {
   }
 }
 
+// Counts near 2^31 rows: the sweep adds two of them before it subtracts, and
+// the score is past 32 bits.
+TEST_P(RunTableKernels, CountsNearTheLimitOfRows) {
+  std::memset(t, '1', 4);
+  record_row(t, 4);
+  ASSERT_EQ(cou[run_cell(3, 0)], 1);
+  cou[run_cell(3, 0)] = 2147483647;  // as if that many rows were all ones
+  accumulate_runs(4);
+  EXPECT_EQ(best_area(4), std::int64_t{2147483647} * 4);
+  clear_table();
+}
+
 // Enough long runs to fill the log several times over, so that it is emptied
 // into the table and the sweep reads both.
 TEST_P(RunTableKernels, LongRunsBeyondTheLogCapacity) {
