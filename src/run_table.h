@@ -8,12 +8,11 @@
 //
 //   C(l, r) = R(l, r - l) + C(l - 1, r) + C(l, r + 1) - C(l - 1, r + 1).
 //
-// cou stores R by diagonal (run length), cell (d, a) at cou[(d + 1) * stride
-// + a] (see run_cell),
-// so that the counters one row touches lie close together, since most runs
-// are short; and so that the final pass can sweep the diagonals from the
-// longest down, keeping just the last two: all intervals of a diagonal have
-// the same width, so only its largest count matters.
+// cou stores R by diagonal (run length): cell (d, a) is cou[run_cell(d, a)],
+// that is (d + 1) * stride + a. The counters one row touches then lie close
+// together, since most runs are short, and the final pass can sweep the
+// diagonals from the longest down, keeping just the last two: all intervals
+// of a diagonal have the same width, so only its largest count matters.
 //
 // Two refinements keep the work per row close to the cost of looking at it:
 // - When the first row shows many very short runs, the counts of the
@@ -70,7 +69,7 @@ void accumulate_runs(std::int32_t m);
 // The best count times width; 64-bit, since it can reach n * m.
 std::int64_t best_area(std::int32_t m);
 
-// Where the first row put cell (d, a), for tests: its offset in cou.
+// The offset in cou of cell (d, a), in the layout the first row chose.
 std::int64_t run_cell(int d, int a);
 
 // For tests: -1 lets the first row choose how many narrow widths are counted
