@@ -326,9 +326,99 @@ inline bool all_spaces(const char *p, int count) {
   return spaces;
 }
 
+#if KERNELS_AVX512
+// The runs between consecutive zeros, as in collect_zeros, but taken all the
+// way to counter indexes in vector registers, sixteen zeros at a time: the
+// zeros' positions are compressed out of the row's bits, each run starts
+// after the zero before it, and its counter is (d + 1) * stride + first. A
+// long run is logged here and its index pointed at the spare diagonal.
+// Returns how many indexes it wrote to out; up to 16 past them are
+// overwritten.
+template <bool kLogs>
+inline int collect_zero_indexes(int m, std::int32_t *out) {
+  alignas(64) static constexpr std::uint8_t kOffsets[64] = {
+      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+      22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+      44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+  alignas(64) std::uint8_t packed[64];
+  const __m512i offsets = _mm512_load_si512(kOffsets);
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i strides = _mm512_set1_epi32(stride);
+  __m512i before = _mm512_set1_epi32(-1);  // the last zero so far, in every lane
+  int written = 0;
+  for (int w = 0; w <= m / 64; ++w) {
+    std::uint64_t zeros = ~ones[w];
+    const int last = m - 64 * w;  // the zero after the row, when it falls in this word
+    if (last < 64) zeros = (zeros & ((std::uint64_t{2} << last) - 1)) | std::uint64_t{1} << last;
+    const int count = __builtin_popcountll(zeros);
+    _mm512_store_si512(packed, _mm512_maskz_compress_epi8(zeros, offsets));
+    const __m512i base = _mm512_set1_epi32(64 * w);
+    for (int i = 0; i < count; i += 16) {
+      const int lanes = count - i < 16 ? count - i : 16;
+      const __m128i part = _mm_load_si128(reinterpret_cast<const __m128i *>(packed + i));
+      const __m512i at = _mm512_add_epi32(base, _mm512_maskz_cvtepu8_epi32(0xFFFF, part));
+      const __m512i first =
+          _mm512_add_epi32(_mm512_maskz_alignr_epi32(0xFFFF, at, before, 15), one);
+      const __m512i length = _mm512_sub_epi32(at, first);  // d + 1; 0 for an empty run
+      __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(length, strides), first);
+      if constexpr (kLogs) {
+        const auto valid = static_cast<__mmask16>((1u << lanes) - 1);
+        const __m512i d = _mm512_sub_epi32(length, one);
+        const __mmask16 long_runs =
+            _mm512_mask_cmpge_epi32_mask(valid, d, _mm512_set1_epi32(dense));
+        const __m512i entries =
+            _mm512_or_si512(_mm512_maskz_slli_epi32(0xFFFF, d, kStartBits), first);
+        _mm512_storeu_si512(table::run_log + table::logged,
+                            _mm512_maskz_compress_epi32(long_runs, entries));
+        table::logged += __builtin_popcount(long_runs);
+        index = _mm512_mask_blend_epi32(long_runs, index, first);
+      }
+      _mm512_storeu_si512(out + written, index);
+      written += lanes;
+      before = _mm512_maskz_permutexvar_epi32(0xFFFF, _mm512_set1_epi32(lanes - 1), at);
+    }
+  }
+  return written;
+}
+
+// Counter indexes of many rows, applied in one loop: a loop per row would
+// mispredict its exit on every row, which on narrow grids costs more than
+// the increments themselves.
+constexpr int kBatch = 1 << 13;
+constexpr int kBatchedBelow = 512;
+std::int32_t batch[kBatch + kPositions];
+
+template <int K, bool kLogs>
+inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int gap,
+                                      std::int64_t max_rows) {
+  const long step = m + gap;
+  std::int64_t rows = 0;
+  int batched = 0;
+  while (rows < max_rows && end - p >= step && whole_word(p, m) && all_spaces(p + m, gap)) {
+    if (table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
+    if (batched > kBatch - (m + 2)) {
+      for (int i = 0; i < batched; ++i) ++cou[batch[i]];
+      batched = 0;
+    }
+    scan_cells<K>(p, m);
+    batched += collect_zero_indexes<kLogs>(m, batch + batched);
+    p += step;
+    ++rows;
+  }
+  for (int i = 0; i < batched; ++i) ++cou[batch[i]];
+  return rows;
+}
+#endif
+
 template <int K, bool kLogs, bool kZeros>
 inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
                               std::int64_t max_rows) {
+#if KERNELS_AVX512
+  // Wide rows have enough runs each that a loop per row costs little.
+  if constexpr (kZeros) {
+    if (m < kBatchedBelow) return batched_rows_loop<K, kLogs>(p, end, m, gap, max_rows);
+  }
+#endif
   const long step = m + gap;
   std::int64_t rows = 0;
   int pending = -1;  // positions of the last row, not yet applied
