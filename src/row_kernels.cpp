@@ -381,6 +381,36 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
   return written;
 }
 
+#else
+// The runs between consecutive zeros as counter indexes, from the zeros'
+// positions (see the AVX-512 version). The first 16 are computed without a
+// loop branch; past the row's zeros they are junk, which the count leaves
+// out.
+template <bool kLogs>
+inline int collect_zero_indexes(int m, std::int32_t *out) {
+  std::int32_t *zeros = positions[0] + 1;
+  const int count = collect_zeros(m, zeros);
+  const int s = stride;
+  if constexpr (kLogs) {
+    for (int i = 0; i < count; ++i) {
+      const int first = zeros[i - 1] + 1;
+      const int d = zeros[i] - first - 1;
+      table::run_log[table::logged] =
+          static_cast<std::uint32_t>(d) << kStartBits | static_cast<std::uint32_t>(first);
+      table::logged += d >= dense ? 1 : 0;
+      const int counted = -static_cast<int>(d < dense);
+      out[i] = first + (((d + 1) * s) & counted);
+    }
+  } else {
+    for (int i = 0; i < 16; ++i) out[i] = (zeros[i] - zeros[i - 1] - 1) * s + zeros[i - 1] + 1;
+    for (int i = 16; i < count; ++i) {
+      out[i] = (zeros[i] - zeros[i - 1] - 1) * s + zeros[i - 1] + 1;
+    }
+  }
+  return count;
+}
+#endif
+
 // Counter indexes of many rows, applied in one loop: a loop per row would
 // mispredict its exit on every row, which on narrow grids costs more than
 // the increments themselves.
@@ -408,17 +438,14 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
   for (int i = 0; i < batched; ++i) ++cou[batch[i]];
   return rows;
 }
-#endif
 
 template <int K, bool kLogs, bool kZeros>
 inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
                               std::int64_t max_rows) {
-#if KERNELS_AVX512
   // Wide rows have enough runs each that a loop per row costs little.
   if constexpr (kZeros) {
     if (m < kBatchedBelow) return batched_rows_loop<K, kLogs>(p, end, m, gap, max_rows);
   }
-#endif
   const long step = m + gap;
   std::int64_t rows = 0;
   int pending = -1;  // positions of the last row, not yet applied
