@@ -88,15 +88,16 @@ if command -v gnuplot >/dev/null; then
 set terminal pngcairo size 800,520 noenhanced font ",11"
 set output "$results/scaling.png"
 set title "Wall time against grid size (median of $runs interleaved runs)"
-set xlabel "cells (n * m)"
+set xlabel "cells (n * m), millions"
 set ylabel "wall time, ms"
-set logscale xy
+set xrange [0:*]
+set yrange [0:*]
 set grid
 set key top left
-plot "< grep '^square' $results/scaling.dat" using 2:3 with linespoints title "solver, square, p = 0.5", \
-     "< grep '^square' $results/scaling.dat" using 2:4 with linespoints title "floor, square", \
-     "< grep '^tall' $results/scaling.dat" using 2:3 with linespoints title "solver, 100 columns, p = 0.9", \
-     "< grep '^tall' $results/scaling.dat" using 2:4 with linespoints title "floor, 100 columns"
+plot "< grep '^square' $results/scaling.dat" using (\$2 / 1e6):3 with linespoints title "solver, square, p = 0.5", \
+     "< grep '^square' $results/scaling.dat" using (\$2 / 1e6):4 with linespoints title "floor, square", \
+     "< grep '^tall' $results/scaling.dat" using (\$2 / 1e6):3 with linespoints title "solver, 100 columns, p = 0.9", \
+     "< grep '^tall' $results/scaling.dat" using (\$2 / 1e6):4 with linespoints title "floor, 100 columns"
 PLOT
   echo "plot: $results/scaling.png"
 else
