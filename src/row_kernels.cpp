@@ -135,38 +135,46 @@ inline std::uint64_t shifted(int w, int k) {
   return (ones[w] >> k) | (ones[w + 1] << (64 - k));
 }
 
-// Counts the run [first, first + d]; d = -1 is an empty run, which falls on
-// the spare diagonal before the table. With kLogs, runs of dense cells or
+// The counter of the run [first, first + d]; d = -1 is an empty run, which
+// falls on the spare diagonal before the table. With kLogs, runs of dense cells or
 // more are written to the log instead, and their increments go to the spare
 // diagonal too: masks, not branches, since which runs those are is as random
 // as the input.
 template <bool kLogs>
-inline void count_run(int first, int d) {
+inline int run_counter(int first, int d) {
   if constexpr (kLogs) {
     table::run_log[table::logged] =
         static_cast<std::uint32_t>(d) << kStartBits | static_cast<std::uint32_t>(first);
     table::logged += d >= dense ? 1 : 0;
     const int counted = -static_cast<int>(d < dense);
-    ++cou[first + (((d + 1) * stride) & counted)];
+    return first + (((d + 1) * stride) & counted);
   } else {
-    ++cou[(d + 1) * stride + first];
+    return (d + 1) * stride + first;
   }
+}
+
+template <bool kLogs>
+inline void count_run(int first, int d) {
+  ++cou[run_counter<kLogs>(first, d)];
 }
 
 // Positions along a row, with room for the overrun of flatten.
 constexpr int kPositions = kMaxColumns + 2 + 64;
 
 #if KERNELS_AVX512
+// The offsets 0 ... 63, from which the positions of a word's set bits are
+// compressed.
+alignas(64) constexpr std::uint8_t kOffsets[64] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
+
 // Writes base + the position of each set bit of bits to out, in order, and
 // returns how many there are; up to 16 entries past the count are
 // overwritten. The offsets are compressed out of a vector of 0 ... 63 and
 // widened 16 at a time.
 template <int U>
 inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
-  alignas(64) static constexpr std::uint8_t kOffsets[64] = {
-      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-      22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-      44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
   alignas(64) std::uint8_t packed[64];
   const int count = __builtin_popcountll(bits);
   _mm512_store_si512(packed, _mm512_maskz_compress_epi8(bits, _mm512_load_si512(kOffsets)));
@@ -336,10 +344,6 @@ inline bool all_spaces(const char *p, int count) {
 // overwritten.
 template <bool kLogs>
 inline int collect_zero_indexes(int m, std::int32_t *out) {
-  alignas(64) static constexpr std::uint8_t kOffsets[64] = {
-      0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-      22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-      44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
   alignas(64) std::uint8_t packed[64];
   const __m512i offsets = _mm512_load_si512(kOffsets);
   const __m512i one = _mm512_set1_epi32(1);
@@ -390,22 +394,13 @@ template <bool kLogs>
 inline int collect_zero_indexes(int m, std::int32_t *out) {
   std::int32_t *zeros = positions[0] + 1;
   const int count = collect_zeros(m, zeros);
-  const int s = stride;
-  if constexpr (kLogs) {
-    for (int i = 0; i < count; ++i) {
-      const int first = zeros[i - 1] + 1;
-      const int d = zeros[i] - first - 1;
-      table::run_log[table::logged] =
-          static_cast<std::uint32_t>(d) << kStartBits | static_cast<std::uint32_t>(first);
-      table::logged += d >= dense ? 1 : 0;
-      const int counted = -static_cast<int>(d < dense);
-      out[i] = first + (((d + 1) * s) & counted);
-    }
-  } else {
-    for (int i = 0; i < 16; ++i) out[i] = (zeros[i] - zeros[i - 1] - 1) * s + zeros[i - 1] + 1;
-    for (int i = 16; i < count; ++i) {
-      out[i] = (zeros[i] - zeros[i - 1] - 1) * s + zeros[i - 1] + 1;
-    }
+  // Logging has side effects, so only the row's own runs may be looked at.
+  const int unrolled = kLogs ? 0 : 16;
+  for (int i = 0; i < unrolled; ++i) {
+    out[i] = run_counter<kLogs>(zeros[i - 1] + 1, zeros[i] - zeros[i - 1] - 2);
+  }
+  for (int i = unrolled; i < count; ++i) {
+    out[i] = run_counter<kLogs>(zeros[i - 1] + 1, zeros[i] - zeros[i - 1] - 2);
   }
   return count;
 }
