@@ -56,17 +56,6 @@ const char *find_space(const char *p, const char *e) {
   return p;
 }
 
-// Whether [p, p + m) holds a whitespace byte, for m >= 1; reads up to 16
-// bytes from p even when m is smaller, so p must lie in the block.
-inline bool any_space(const char *p, std::int32_t m) {
-  if (m < 16) return (space_mask16(p) & ((1u << m) - 1)) != 0;
-  std::int32_t i = 0;
-  for (; i + 16 < m; i += 16) {
-    if (space_mask16(p + i) != 0) return true;
-  }
-  return space_mask16(p + m - 16) != 0;  // the last 16 cells, overlapping
-}
-
 // First byte in [p, e) that is not whitespace, or e.
 const char *skip_spaces(const char *p, const char *e) {
   for (; e - p >= 16; p += 16) {
@@ -202,16 +191,6 @@ int read_header(std::int32_t *n, std::int32_t *m) {
 
 int read_row(std::int32_t m, const char **cells) {
   ++row;
-  // The usual layout: the last word ended at its m cells and one whitespace
-  // byte separates it from this one, which lies whole in the block.
-  if (in_word && end - pos > m + 1 && is_space(pos[0]) && !is_space(pos[1])) {
-    const char *word = pos + 1;
-    if (!any_space(word, m)) {
-      *cells = word;
-      pos = word + m;
-      return kStatusOk;
-    }
-  }
   // The previous word may go on past its cells; the rest of it is no row.
   while (in_word && more()) {
     pos = find_space(pos, end);
