@@ -1,6 +1,8 @@
 #include "solve.h"
 
+#include "reader.h"
 #include "run_table.h"
+#include "status.h"
 
 int solve(std::int64_t *answer) {
   std::int32_t n = 0;

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "solve.h"
+#include "reader.h"
+#include "status.h"
 
 namespace reference {
 
@@ -46,14 +47,18 @@ void clear_table(std::int32_t m) {
 }
 
 int solve(std::int64_t *answer) {
+  std::int32_t n = 0;
   std::int32_t m = 0;
-  const int status = read_grid(
-      [](const char *cells, std::int32_t width) {
-        std::memcpy(t, cells, static_cast<std::size_t>(width));
-        record_row(width);
-      },
-      &m);
+  int status = read_header(&n, &m);
   if (status != kStatusOk) return status;
+  // With no rows or no columns every interval is empty: no row word is read.
+  for (std::int32_t i = 0; n > 0 && m > 0 && i < n; ++i) {
+    const char *cells = nullptr;
+    status = read_row(m, &cells);
+    if (status != kStatusOk) return status;
+    std::memcpy(t, cells, static_cast<std::size_t>(m));
+    record_row(m);
+  }
   accumulate_runs(m);
   *answer = best_area(m);
   return kStatusOk;
