@@ -152,6 +152,14 @@ void flush_direct() {
   rows_unflushed = 0;
 }
 
+// Counts rows folded into the byte counters, which are flushed before they
+// can wrap: callers never pass more rows than kRowsPerFlush - rows_unflushed.
+void rows_recorded(std::int64_t rows) {
+  if (direct == 0) return;
+  rows_unflushed += static_cast<std::int32_t>(rows);
+  if (rows_unflushed == kRowsPerFlush) flush_direct();
+}
+
 // Sorts the log by run length into sorted_starts and bucket; returns the
 // longest diagonal logged, or -1.
 int sort_log(int m) {
@@ -191,7 +199,7 @@ void record_row(const char *cells, std::int32_t m) {
   if (m <= 0) return;
   if (!planned) plan(cells, m);
   record_kernel(cells, m);
-  if (direct > 0 && ++rows_unflushed == kRowsPerFlush) flush_direct();
+  rows_recorded(1);
 }
 
 std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std::int64_t max_rows,
@@ -209,9 +217,7 @@ std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std
     done += rows;
     *after = p + (rows - 1) * (m + gap) + m;
     p += rows * (m + gap);
-    if (direct > 0 && (rows_unflushed += static_cast<std::int32_t>(rows)) == kRowsPerFlush) {
-      flush_direct();
-    }
+    rows_recorded(rows);
     if (rows < batch) break;
   }
   return done;
