@@ -46,8 +46,8 @@ peak_rss_mib() {  # dir
 {
   echo "| input | n | m | file MiB | floor ms | solver ms | solver / floor | solver peak RSS MiB |"
   echo "|---|---:|---:|---:|---:|---:|---:|---:|"
-  for spec in "${inputs[@]}"; do
-    read -r name kind n m seed <<<"$spec"
+  for input in "${inputs[@]}"; do
+    read -r name kind n m seed <<<"$input"
     dir="$data/$name"
     generate "$dir" "$kind" "$n" "$m" "$seed"
     read -r solver_ms floor_ms ratio _ _ < <("$bin/bench/interleave" "$runs" "$dir" "$solver" "$floor")
