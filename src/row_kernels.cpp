@@ -16,8 +16,8 @@
 namespace KERNELS_NS {
 namespace {
 
-using table::dense;
 using table::kStartBits;
+using table::logged_from;
 using table::ones;
 using table::stride;
 
@@ -136,17 +136,17 @@ inline std::uint64_t shifted(int w, int k) {
 }
 
 // The counter of the run [first, first + d]; d = -1 is an empty run, which
-// falls on the spare diagonal before the table. With kLogs, runs of dense cells or
-// more are written to the log instead, and their increments go to the spare
-// diagonal too: masks, not branches, since which runs those are is as random
-// as the input.
+// falls on the spare diagonal before the table. With kLogs, runs on diagonals
+// from logged_from on (of more than logged_from cells) are written to the log
+// instead, and their increments go to the spare diagonal too: masks, not
+// branches, since which runs those are is as random as the input.
 template <bool kLogs>
 inline int run_counter(int first, int d) {
   if constexpr (kLogs) {
     table::run_log[table::logged] =
         static_cast<std::uint32_t>(d) << kStartBits | static_cast<std::uint32_t>(first);
-    table::logged += d >= dense ? 1 : 0;
-    const int counted = -static_cast<int>(d < dense);
+    table::logged += d >= logged_from ? 1 : 0;
+    const int counted = -static_cast<int>(d < logged_from);
     return first + (((d + 1) * stride) & counted);
   } else {
     return (d + 1) * stride + first;
@@ -303,9 +303,9 @@ inline void record_one(const char *cells, int m) {
 
 template <int K>
 inline void record_with(const char *cells, int m) {
-  // No run of a row is as long as m, so with dense == m nothing is logged.
+  // No run of a row is as long as m, so with logged_from == m nothing is logged.
   const bool zeros = K == 0 && table::by_zeros;
-  if (dense < m) {
+  if (logged_from < m) {
     zeros ? record_one<K, true, true>(cells, m) : record_one<K, true, false>(cells, m);
   } else {
     zeros ? record_one<K, false, true>(cells, m) : record_one<K, false, false>(cells, m);
@@ -369,7 +369,7 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
         const auto valid = static_cast<__mmask16>((1u << lanes) - 1);
         const __m512i d = _mm512_sub_epi32(length, one);
         const __mmask16 long_runs =
-            _mm512_mask_cmpge_epi32_mask(valid, d, _mm512_set1_epi32(dense));
+            _mm512_mask_cmpge_epi32_mask(valid, d, _mm512_set1_epi32(logged_from));
         const __m512i entries =
             _mm512_or_si512(_mm512_maskz_slli_epi32(0xFFFF, d, kStartBits), first);
         _mm512_storeu_si512(table::run_log + table::logged,
@@ -410,7 +410,6 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
 // mispredict its exit on every row, which on narrow grids costs more than
 // the increments themselves.
 constexpr int kBatch = 1 << 13;
-constexpr int kBatchedBelow = 512;
 std::int32_t batch[kBatch + kPositions];
 
 template <int K, bool kLogs>
@@ -439,7 +438,7 @@ inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
                               std::int64_t max_rows) {
   // Wide rows have enough runs each that a loop per row costs little.
   if constexpr (kZeros) {
-    if (m < kBatchedBelow) return batched_rows_loop<K, kLogs>(p, end, m, gap, max_rows);
+    if (table::batched) return batched_rows_loop<K, kLogs>(p, end, m, gap, max_rows);
   }
   const long step = m + gap;
   std::int64_t rows = 0;
@@ -462,7 +461,7 @@ template <int K>
 inline std::int64_t record_rows_with(const char *p, const char *end, int m, int gap,
                                      std::int64_t max_rows) {
   const bool zeros = K == 0 && table::by_zeros;
-  if (dense < m) {
+  if (logged_from < m) {
     return zeros ? rows_loop<K, true, true>(p, end, m, gap, max_rows)
                  : rows_loop<K, true, false>(p, end, m, gap, max_rows);
   }

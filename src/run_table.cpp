@@ -12,9 +12,10 @@ alignas(64) char t[kTableSize + kRowSlack];
 namespace table {
 
 int direct = 0;
-int dense = 0;
+int logged_from = 0;
 int stride = 0;
 bool by_zeros = false;
+bool batched = false;
 alignas(64) std::uint64_t ones[kWords + 1];
 alignas(64) std::uint8_t zero_windows[kMaxDirect][kWords * 64 + 64];
 std::uint32_t run_log[kLogCapacity];
@@ -30,6 +31,7 @@ constexpr std::int32_t kRowsPerFlush = 255;
 bool planned = false;
 int forced_direct = -1;
 int kernel_limit = 2;
+int kernel_level = 0;  // of the plan
 
 // The kernels of the plan: the widest instruction set the CPU has.
 void (*record_kernel)(const char *, int) = nullptr;
@@ -42,7 +44,7 @@ std::int32_t rows_unflushed = 0;
 std::int32_t direct_count[kMaxDirect][kWords * 64 + 64];
 
 // touched[d][c] is set once an emptied log added to chunk c of diagonal
-// d >= dense; the sweep reads those chunks of cou and no others.
+// d >= logged_from; the sweep reads those chunks of cou and no others.
 unsigned char touched[kMaxColumns][kChunks];
 int longest_emptied = -1;
 
@@ -115,7 +117,8 @@ int choose_direct(const RowCensus &first, int m) {
 }
 
 void plan(const char *cells, int m) {
-  switch (std::min(kernel_limit, cpu_kernel_level())) {
+  kernel_level = std::min(kernel_limit, cpu_kernel_level());
+  switch (kernel_level) {
     case 2:
       record_kernel = kernels_avx512::record;
       rows_kernel = kernels_avx512::record_rows;
@@ -136,10 +139,11 @@ void plan(const char *cells, int m) {
   const RowCensus first = census(m);
   direct = forced_direct >= 0 ? forced_direct : choose_direct(first, m);
   by_zeros = first.zeros <= first.runs + first.runs / 2 + 1;
+  batched = direct == 0 && by_zeros && m < kBatchedBelow;
   stride = (m + 15) / 16 * 16 + 16;
   // A table that fits in the L2 cache takes every run; a wider one keeps the
   // short diagonals, which most runs hit, and logs the rest.
-  dense = std::int64_t{m} * stride <= (1 << 18) ? m : 32;
+  logged_from = std::int64_t{m} * stride <= (1 << 18) ? m : 32;
   planned = true;
 }
 
@@ -228,7 +232,7 @@ void accumulate_runs(std::int32_t m) {
   std::fill(widest, widest + m, 0);
   if (!planned) return;  // no row at all
   flush_direct();
-  const int top = std::min(m - 1, std::max({dense - 1, longest_emptied, sort_log(m)}));
+  const int top = std::min(m - 1, std::max({logged_from - 1, longest_emptied, sort_log(m)}));
   for (auto &diagonal : sweep) std::fill(diagonal, diagonal + m + 2, 0);
   // Diagonal d holds the m - d intervals [l, l + d]. Entries past that stay
   // zero: they are the counts of intervals that end beyond the last column.
@@ -240,7 +244,7 @@ void accumulate_runs(std::int32_t m) {
     const std::int32_t *runs = cou + run_cell(d, 0);
     std::int32_t best = 0;
     for (int c = 0; c * kChunk < count; ++c) {
-      const bool counted = d < dense || touched[d][c] != 0;
+      const bool counted = d < logged_from || touched[d][c] != 0;
       best = sweep_kernel(cur, up, up2, counted ? runs : nullptr, c * kChunk,
                           std::min(count, (c + 1) * kChunk), best);
     }
@@ -265,6 +269,10 @@ std::int64_t run_cell(int d, int a) {
   return std::int64_t{d + 1} * stride + a;
 }
 
+TablePlan table_plan() {
+  return {planned, direct, logged_from, by_zeros, batched, kernel_level};
+}
+
 void force_direct_widths(int widths) {
   forced_direct = std::min(widths, kMaxDirect);
 }
@@ -276,7 +284,7 @@ int limit_kernels(int level) {
 
 void clear_table() {
   if (planned) {
-    std::memset(cou, 0, sizeof(cou[0]) * static_cast<std::size_t>(run_cell(dense, 0)));
+    std::memset(cou, 0, sizeof(cou[0]) * static_cast<std::size_t>(run_cell(logged_from, 0)));
     const std::size_t cells = static_cast<std::size_t>(stride + 63) / 64 * 64;
     for (int k = 0; k < kMaxDirect; ++k) {
       std::memset(zero_windows[k], 0, cells);

@@ -72,6 +72,18 @@ std::int64_t best_area(std::int32_t m);
 // The offset in cou of cell (d, a), in the layout the first row chose.
 std::int64_t run_cell(int d, int a);
 
+// How the table counts the grid now being recorded, as its first row chose;
+// a read-only view for tests and tools.
+struct TablePlan {
+  bool planned;       // false until the first row of a grid
+  int direct_widths;  // widths 1 ... direct_widths are counted with byte counters
+  int logged_from;    // runs of more than logged_from cells are logged; m logs none
+  bool by_zeros;      // runs are found between consecutive zeros
+  bool batched;       // bulk rows' counter increments are batched across rows
+  int kernel_level;   // the kernels in use, as limit_kernels numbers them
+};
+TablePlan table_plan();
+
 // For tests: -1 lets the first row choose how many narrow widths are counted
 // directly (the program's way); 0 to 4 forces that many.
 void force_direct_widths(int widths);

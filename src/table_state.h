@@ -16,10 +16,17 @@ constexpr int kStartBits = 13;  // a log entry is (d << kStartBits) | a
 static_assert(kMaxColumns < (1 << kStartBits), "a column must fit in a log entry");
 
 // How the grid is counted, fixed by its first row.
-extern int direct;     // widths 1 ... direct are counted directly
-extern int dense;      // runs with d < dense are counted in cou at once, longer ones logged
-extern int stride;     // of the diagonals in cou: run (d, a) is at (d + 1) * stride + a
-extern bool by_zeros;  // runs are found between consecutive zeros, not from their ends
+extern int direct;  // widths 1 ... direct are counted directly
+// Runs on diagonals d < logged_from are counted in cou at once, longer ones
+// are logged; logged_from == m logs nothing. A run-length cutoff, chosen by
+// whether the table fits in the L2 cache.
+extern int logged_from;
+extern int stride;  // of the diagonals in cou: run (d, a) is at (d + 1) * stride + a
+extern bool by_zeros;
+// Rows of fewer cells than this, when their runs are found by zeros, have
+// their counter increments batched across rows (see row_kernels.cpp).
+constexpr int kBatchedBelow = 512;
+extern bool batched;  // runs are found between consecutive zeros, not from their ends
 
 // The current row: bit j of ones[w] is set when cell 64 w + j is a one; the
 // word after the row is zero.

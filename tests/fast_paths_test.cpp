@@ -1,0 +1,262 @@
+// Grids at the sizes where the table's fast paths run, each built so that a
+// fault in that path changes the answer: the byte-counter flush, bulk rows,
+// the emptying of the long-run log, the batching of narrow rows and the
+// vector zero-index collection. Every case runs on every kernel set the CPU
+// has, and is checked against its known answer and the reference table.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "memory_source.h"
+#include "run_table.h"
+#include "solve.h"
+#include "solve_helpers.h"
+#include "status.h"
+
+namespace {
+
+// The text of a grid whose row i is row(i), each followed by line_end.
+std::string grid_text(int n, int m, const std::function<std::string(int)> &row,
+                      const std::string &line_end = "\n") {
+  std::string text = std::to_string(n) + " " + std::to_string(m) + line_end;
+  text.reserve(text.size() + static_cast<std::size_t>(n) * (m + line_end.size()));
+  for (int i = 0; i < n; ++i) text.append(row(i)).append(line_end);
+  return text;
+}
+
+// m cells repeating pattern from its start.
+std::string repeated(const std::string &pattern, int m) {
+  std::string row;
+  while (static_cast<int>(row.size()) < m) row += pattern;
+  row.resize(static_cast<std::size_t>(m));
+  return row;
+}
+
+std::string ones(int m) {
+  return std::string(static_cast<std::size_t>(m), '1');
+}
+
+std::string zeros(int m) {
+  return std::string(static_cast<std::size_t>(m), '0');
+}
+
+struct FastPathCase {
+  const char *name;
+  std::function<std::string()> text;
+  std::int64_t answer;
+};
+
+const FastPathCase kCases[] = {
+    // Byte-counter flushes: more rows than a byte counter holds, with the
+    // direct counts deciding the answer.
+    {"flush_keeps_a_lone_one",
+     [] {
+       return grid_text(300, 256, [](int i) { return i == 0 ? repeated("10", 256) : zeros(256); });
+     },
+     1},
+    {"flush_of_alternating_rows",
+     [] { return grid_text(300, 256, [](int i) { return repeated(i % 2 ? "01" : "10", 256); }); },
+     150},
+    {"flush_of_rows_that_zero_every_window",
+     [] {
+       return grid_text(
+           600, 300, [](int i) { return i == 0 ? repeated("10", 300) : zeros(300); }, "\r\n");
+     },
+     1},
+    // Bulk rows: a batch after a CRLF gap starts on the next row's first
+    // cell, and no batch takes a row past n.
+    {"bulk_rows_after_crlf_gaps",
+     [] {
+       return grid_text(
+           300, 506, [](int i) { return i == 299 ? ones(506) : repeated("10", 506); }, "\r\n");
+     },
+     506},
+    {"bulk_rows_stop_at_n", [] { return std::string("2 2\n11\n11\n11\n"); }, 4},
+    {"bulk_rows_stop_at_n_wide",
+     [] {
+       std::string text =
+           grid_text(300, 600, [](int i) { return repeated(i % 3 ? "110" : "1", 600); });
+       return text + ones(600) + "\n" + ones(600) + "\n";
+     },
+     600 * 100},
+    // The long-run log filled and emptied, with the longest runs among the
+    // emptied ones, in a chunk of the table other than the first.
+    {"long_runs_emptied_from_the_log",
+     [] {
+       return grid_text(20000, 2100, [](int i) {
+         if (i < 2000) return zeros(1100) + ones(1000);
+         std::string row = ones(2100);
+         for (int j = 0; j < 2100; j += 34) row[static_cast<std::size_t>(j)] = '0';
+         return row;
+       });
+     },
+     2000000},
+    // Narrow rows batched across many rows: the batch fills in the middle
+    // of a block.
+    {"narrow_rows_batched", [] { return grid_text(10000, 8, [](int) { return ones(8); }); }, 80000},
+    {"narrow_rows_batched_crlf",
+     [] {
+       return grid_text(
+           30000, 37, [](int i) { return i % 5 ? ones(37) : repeated("1110", 37); }, "\r\n");
+     },
+     888000},
+    // Zero indexes of a logging grid: only the row's own runs may be logged,
+    // never the lanes past them.
+    {"zero_indexes_log_only_real_runs",
+     [] {
+       return grid_text(10, 505, [](int i) {
+         if (i == 0) return ones(505);
+         if (i == 1) return zeros(10) + ones(495);
+         return ones(63) + "0" + ones(441);
+       });
+     },
+     4410},
+};
+
+void PrintTo(const FastPathCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+// Every case on every kernel set.
+class FastPaths : public ::testing::TestWithParam<std::tuple<FastPathCase, int>> {
+ protected:
+  void SetUp() override {
+    const int level = std::get<1>(GetParam());
+    if (limit_kernels(level) != level) GTEST_SKIP() << "this CPU lacks the instructions";
+  }
+  void TearDown() override { limit_kernels(2); }
+};
+
+TEST_P(FastPaths, AgreeWithTheKnownAnswerAndTheReference) {
+  const FastPathCase &c = std::get<0>(GetParam());
+  const std::string text = c.text();
+  const SolveResult reference = reference_solve_text(text, 0, kMaxColumns);
+  ASSERT_EQ(reference.status, kStatusOk) << reference.message;
+  ASSERT_EQ(reference.answer, c.answer) << "the case's own answer";
+  // Whole blocks, and fills of an odd size so that batches end anywhere.
+  for (const std::size_t chunk : {std::size_t{0}, std::size_t{65537}}) {
+    const SolveResult got = solve_text(text, chunk);
+    ASSERT_EQ(got.status, kStatusOk) << got.message;
+    EXPECT_EQ(got.answer, c.answer) << "fill chunk " << chunk;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, FastPaths, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(0, 1, 2)),
+    [](const ::testing::TestParamInfo<std::tuple<FastPathCase, int>> &param) {
+      return std::string(std::get<0>(param.param).name) + "_" +
+             kernel_name(::testing::TestParamInfo<int>(std::get<1>(param.param), 0));
+    });
+
+// What the first row tells the plan: that is what decides which of the paths
+// above a grid takes.
+struct PlanCase {
+  const char *name;
+  int m;
+  std::function<std::string(int m)> first_row;
+  int direct_widths;
+  bool logs;  // whether any run is logged
+  bool by_zeros;
+  bool batched;
+};
+
+std::string random_row(int m, double density, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::bernoulli_distribution one(density);
+  std::string row;
+  for (int j = 0; j < m; ++j) row += one(rng) ? '1' : '0';
+  return row;
+}
+
+const PlanCase kPlans[] = {
+    // Short runs everywhere: all four narrowest widths are counted directly.
+    {"random_wide_row", 5000, [](int m) { return random_row(m, 0.5, 1); }, 4, true, false, false},
+    {"alternating_wide_row", 5000, [](int m) { return repeated("10", m); }, 1, true, true, false},
+    {"runs_of_two", 3000, [](int m) { return repeated("110", m); }, 0, true, true, false},
+    {"zeros_half_again_the_runs", 3000, [](int m) { return repeated("10100", m); }, 1, true, true,
+     false},
+    {"few_zeros", 5000, [](int m) { return random_row(m, 0.99, 2); }, 0, true, true, false},
+    // Below 256 columns a row is too small a sample for direct counts.
+    {"narrow_alternating_row", 255, [](int m) { return repeated("10", m); }, 0, false, true, true},
+    {"narrowest_direct_row", 256, [](int m) { return repeated("10", m); }, 1, false, true, false},
+    // The table stops fitting in L2, and long runs start to be logged,
+    // between 496 and 497 columns.
+    {"widest_unlogged", 496, [](int m) { return random_row(m, 0.99, 3); }, 0, false, true, true},
+    {"narrowest_logged", 497, [](int m) { return random_row(m, 0.99, 3); }, 0, true, true, true},
+    // Batching stops at 512 columns, where a row has enough runs of its own.
+    {"widest_batched", 511, [](int m) { return random_row(m, 0.99, 4); }, 0, true, true, true},
+    {"narrowest_unbatched", 512, [](int m) { return random_row(m, 0.99, 4); }, 0, true, true,
+     false},
+};
+
+void PrintTo(const PlanCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class Plans : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(Plans, FirstRowChoosesThePlan) {
+  const PlanCase &c = GetParam();
+  const std::string row = c.first_row(c.m) + std::string(kRowSlack, '\0');
+  record_row(row.data(), c.m);
+  const TablePlan plan = table_plan();
+  clear_table();
+  EXPECT_TRUE(plan.planned);
+  EXPECT_EQ(plan.direct_widths, c.direct_widths);
+  EXPECT_EQ(plan.logged_from < c.m, c.logs) << "logged from diagonal " << plan.logged_from;
+  EXPECT_EQ(plan.by_zeros, c.by_zeros);
+  EXPECT_EQ(plan.batched, c.batched);
+  EXPECT_FALSE(table_plan().planned) << "clear_table forgets the plan";
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstRows, Plans, ::testing::ValuesIn(kPlans),
+                         [](const ::testing::TestParamInfo<PlanCase> &param) {
+                           return std::string(param.param.name);
+                         });
+
+// After the first row, record_rows takes every further row of a grid in the
+// usual layouts in one call.
+class BulkRows : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (limit_kernels(GetParam()) != GetParam()) GTEST_SKIP() << "this CPU lacks the instructions";
+  }
+  void TearDown() override { limit_kernels(2); }
+};
+
+TEST_P(BulkRows, TakeEveryRowOfTheUsualLayouts) {
+  for (const char *line_end : {"\n", "\r\n"}) {
+    for (const int m : {1, 8, 100, 300, 511, 600, 5004}) {
+      for (const double density : {0.5, 0.97}) {
+        SCOPED_TRACE(std::string("m = ") + std::to_string(m) + ", density " +
+                     std::to_string(density) + (line_end[0] == '\r' ? ", CRLF" : ", LF"));
+        const int n = m >= 1000 ? 300 : 2000;
+        const std::size_t step = static_cast<std::size_t>(m) + std::strlen(line_end);
+        std::string rows;
+        for (int i = 0; i < n; ++i) rows.append(random_row(m, density, 10u + i)).append(line_end);
+        const std::string text = std::to_string(n) + " " + std::to_string(m) + "\n" + rows;
+        rows.append(kRowSlack, '\0');
+        record_row(rows.data(), m);
+        const char *p = rows.data() + step;
+        const char *end = rows.data() + static_cast<std::size_t>(n) * step;
+        const char *after = nullptr;
+        // One call takes them all, through as many batches as it needs.
+        const std::int64_t taken = record_rows(p, end, m, n - 1, &after);
+        EXPECT_EQ(taken, n - 1);
+        EXPECT_EQ(after, end - std::strlen(line_end)) << "just past the last row's cells";
+        accumulate_runs(m);
+        const std::int64_t answer = best_area(m);
+        clear_table();
+        EXPECT_EQ(answer, reference_solve_text(text, 0, m).answer);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, BulkRows, ::testing::Values(0, 1, 2), kernel_name);
+
+}  // namespace
