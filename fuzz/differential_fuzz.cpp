@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel_sets.h"
 #include "memory_source.h"
 #include "oracle.h"
 #include "reader.h"
@@ -45,9 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const int n = static_cast<int>(bytes.next() % 41);
   const int m = 1 + static_cast<int>(bytes.next() % 40);
   const unsigned options = bytes.next();
-  limit_kernels(static_cast<int>(options % 3));
-  force_direct_widths(static_cast<int>(options / 3 % 6) - 1);
-  const std::size_t chunk = options / 18 % 7 * 3;
+  const auto sets = static_cast<unsigned>(kernel_set_count());
+  limit_kernels(static_cast<int>(options % sets));
+  force_direct_widths(static_cast<int>(options / sets % 6) - 1);
+  const std::size_t chunk = options / sets / 6 % 7 * 3;
 
   std::vector<std::string> rows;
   std::string text = std::to_string(n) + separator(bytes) + std::to_string(m) + separator(bytes);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel_sets.h"
 #include "memory_source.h"
 #include "reader.h"
 #include "run_table.h"
@@ -16,8 +17,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size == 0) return 0;
-  limit_kernels(data[0] % 3);
-  const std::size_t chunk = data[0] / 3 % 16 == 0 ? 0 : data[0] / 3 % 16 * 5;
+  const int sets = kernel_set_count();
+  limit_kernels(data[0] % sets);
+  const std::size_t fill = static_cast<std::size_t>(data[0] / sets % 16);
+  const std::size_t chunk = fill * 5;  // 0: as much as the reader asks for
   const char *text = reinterpret_cast<const char *>(data + 1);
   start_memory_input(text, size - 1, chunk);
   std::int64_t answer = -1;

@@ -1,7 +1,5 @@
 #include "reader.h"
 
-#include <emmintrin.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
@@ -10,6 +8,7 @@
 
 #include "run_table.h"
 #include "status.h"
+#include "vector_layer.h"
 
 namespace {
 
@@ -28,29 +27,15 @@ std::int64_t row = 0;  // 1-based number of the row being read
 std::int32_t rows_expected = 0;
 char message[256];
 
-inline bool is_space(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u == ' ' || static_cast<unsigned>(u - '\t') < 5u;  // \t \n \v \f \r
-}
-
 inline bool is_digit(char c) {
   return static_cast<unsigned>(c - '0') < 10u;
 }
 
-// Bit i is set when p[i] is one of the six whitespace bytes.
-inline unsigned space_mask16(const char *p) {
-  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-  const __m128i blank = _mm_cmpeq_epi8(b, _mm_set1_epi8(' '));
-  const __m128i x = _mm_sub_epi8(b, _mm_set1_epi8('\t'));
-  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(4)), x);
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(blank, control)));
-}
-
 // First whitespace byte in [p, e), or e.
 const char *find_space(const char *p, const char *e) {
-  for (; e - p >= 16; p += 16) {
-    const unsigned mask = space_mask16(p);
-    if (mask != 0) return p + __builtin_ctz(mask);
+  for (; e - p >= 64; p += 64) {
+    const std::uint64_t mask = vec::space_bits(p);
+    if (mask != 0) return p + __builtin_ctzll(mask);
   }
   while (p < e && !is_space(*p)) ++p;
   return p;
@@ -58,9 +43,9 @@ const char *find_space(const char *p, const char *e) {
 
 // First byte in [p, e) that is not whitespace, or e.
 const char *skip_spaces(const char *p, const char *e) {
-  for (; e - p >= 16; p += 16) {
-    const unsigned mask = space_mask16(p) ^ 0xFFFFu;
-    if (mask != 0) return p + __builtin_ctz(mask);
+  for (; e - p >= 64; p += 64) {
+    const std::uint64_t mask = ~vec::space_bits(p);
+    if (mask != 0) return p + __builtin_ctzll(mask);
   }
   while (p < e && is_space(*p)) ++p;
   return p;

@@ -1,17 +1,12 @@
-// The table's inner loops, compiled once per instruction set (see
-// row_kernels.h): KERNELS_NS names the set, KERNELS_AVX2 selects 32-byte
-// vectors and KERNELS_AVX512 64-byte ones with mask compares and compress. Nothing here comes
-// from the C++ library, so that no inline function compiled for AVX2 can be
-// picked by the linker to stand in for a baseline one.
+// The table's inner loops, compiled once per kernel set (see row_kernels.h
+// and kernel_sets.def): KERNELS_NS names the set, and the macros that
+// vector_layer.h reads pick its instructions. Nothing here comes from the
+// C++ library, so that no inline function compiled for one set can be
+// picked by the linker to stand in for another's.
 #include "row_kernels.h"
 
-#if KERNELS_AVX2 || KERNELS_AVX512
-#include <immintrin.h>
-#else
-#include <emmintrin.h>
-#endif
-
 #include "table_state.h"
+#include "vector_layer.h"
 
 namespace KERNELS_NS {
 namespace {
@@ -21,104 +16,19 @@ using table::logged_from;
 using table::ones;
 using table::stride;
 
-// scan_word<K>(p, offset) returns the '0' bytes of p[0 .. 64) as bits and,
-// for k < K, counts in zero_windows[k][offset ...] which windows of cells
-// p[j ... j + k] hold a zero.
-#if KERNELS_AVX512
-// Bit j is set when p[j] is one of the six whitespace bytes.
-inline std::uint64_t space_bits(const char *p) {
-  const __m512i v = _mm512_loadu_si512(p);
-  const __m512i control = _mm512_sub_epi8(v, _mm512_set1_epi8('\t'));  // \t \n \v \f \r
-  return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(' ')) |
-         _mm512_cmple_epu8_mask(control, _mm512_set1_epi8(4));
-}
-
+// Returns the '0' bytes of p[0 .. 64) as bits and, for k < K, counts in
+// zero_windows[k][offset ...] which windows of cells p[j ... j + k] hold a
+// zero.
 template <int K>
 inline std::uint64_t scan_word(const char *p, int offset) {
-  const __m512i zero = _mm512_set1_epi8('0');
-  __mmask64 window = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p), zero);
-  const std::uint64_t zeros = window;
+  vec::Mask window = vec::zeros_of(vec::load(p));
+  const std::uint64_t zeros = vec::bits_of(window);
   for (int k = 0; k < K; ++k) {
-    if (k > 0) window |= _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(p + k), zero);
-    void *at = table::zero_windows[k] + offset;
-    const __m512i counts = _mm512_load_si512(at);
-    _mm512_store_si512(at, _mm512_mask_add_epi8(counts, window, counts, _mm512_set1_epi8(1)));
+    if (k > 0) window = vec::either(window, vec::zeros_of(vec::load(p + k)));
+    vec::count(table::zero_windows[k] + offset, window);
   }
   return zeros;
 }
-#else
-#if KERNELS_AVX2
-using Vec = __m256i;
-constexpr int kLanes = 32;
-inline Vec load(const char *p) {
-  return _mm256_loadu_si256(reinterpret_cast<const Vec *>(p));
-}
-inline Vec zeros_of(Vec v) {
-  return _mm256_cmpeq_epi8(v, _mm256_set1_epi8('0'));
-}
-inline Vec either(Vec a, Vec b) {
-  return _mm256_or_si256(a, b);
-}
-inline Vec spaces_of(Vec v) {
-  const Vec control = _mm256_sub_epi8(v, _mm256_set1_epi8('\t'));  // \t \n \v \f \r
-  const Vec low = _mm256_cmpeq_epi8(_mm256_min_epu8(control, _mm256_set1_epi8(4)), control);
-  return _mm256_or_si256(low, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')));
-}
-inline std::uint64_t lane_bits(Vec v) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
-}
-// window is 0xFF, that is -1, where it holds a zero
-inline void count_zero_windows(std::uint8_t *counter, Vec window) {
-  Vec *c = reinterpret_cast<Vec *>(counter);
-  _mm256_store_si256(c, _mm256_sub_epi8(_mm256_load_si256(c), window));
-}
-#else
-using Vec = __m128i;
-constexpr int kLanes = 16;
-inline Vec load(const char *p) {
-  return _mm_loadu_si128(reinterpret_cast<const Vec *>(p));
-}
-inline Vec zeros_of(Vec v) {
-  return _mm_cmpeq_epi8(v, _mm_set1_epi8('0'));
-}
-inline Vec either(Vec a, Vec b) {
-  return _mm_or_si128(a, b);
-}
-inline Vec spaces_of(Vec v) {
-  const Vec control = _mm_sub_epi8(v, _mm_set1_epi8('\t'));  // \t \n \v \f \r
-  const Vec low = _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8(4)), control);
-  return _mm_or_si128(low, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-}
-inline std::uint64_t lane_bits(Vec v) {
-  return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
-}
-inline void count_zero_windows(std::uint8_t *counter, Vec window) {
-  Vec *c = reinterpret_cast<Vec *>(counter);
-  _mm_store_si128(c, _mm_sub_epi8(_mm_load_si128(c), window));
-}
-#endif
-
-inline std::uint64_t space_bits(const char *p) {
-  std::uint64_t bits = 0;
-  for (int g = 0; g < 64 / kLanes; ++g)
-    bits |= lane_bits(spaces_of(load(p + kLanes * g))) << (kLanes * g);
-  return bits;
-}
-
-template <int K>
-inline std::uint64_t scan_word(const char *p, int offset) {
-  std::uint64_t zeros = 0;
-  for (int g = 0; g < 64 / kLanes; ++g) {
-    Vec window = zeros_of(load(p + kLanes * g));
-    zeros |= lane_bits(window) << (kLanes * g);
-    for (int k = 0; k < K; ++k) {
-      if (k > 0) window = either(window, zeros_of(load(p + kLanes * g + k)));
-      count_zero_windows(table::zero_windows[k] + offset + kLanes * g, window);
-    }
-  }
-  return zeros;
-}
-#endif
 
 // Sets ones[] for the row; with K > 0, also counts in zero_windows which of
 // the windows of 1 ... K cells starting at each column hold a zero.
@@ -312,18 +222,13 @@ inline void record_with(const char *cells, int m) {
   }
 }
 
-inline bool is_space(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u == ' ' || static_cast<unsigned>(u - '\t') < 5u;
-}
-
 // Whether p[0 .. m) holds no whitespace byte, that is, whether a word of at
 // least m cells starts at p.
 inline bool whole_word(const char *p, int m) {
   const int words = (m + 63) / 64;
   std::uint64_t found = 0;
-  for (int w = 0; w + 1 < words; ++w) found |= space_bits(p + 64 * w);
-  const std::uint64_t last = space_bits(p + 64 * (words - 1));
+  for (int w = 0; w + 1 < words; ++w) found |= vec::space_bits(p + 64 * w);
+  const std::uint64_t last = vec::space_bits(p + 64 * (words - 1));
   found |= m % 64 == 0 ? last : last & ((std::uint64_t{1} << (m % 64)) - 1);
   return found == 0;
 }
@@ -473,6 +378,10 @@ inline std::int64_t record_rows_with(const char *p, const char *end, int m, int 
 
 void scan_row(const char *cells, int m) {
   scan_cells<0>(cells, m);
+}
+
+std::uint64_t space_bits_of(const char *p) {
+  return vec::space_bits(p);
 }
 
 std::int64_t record_rows(const char *p, const char *end, int m, std::int64_t max_rows, int *gap) {

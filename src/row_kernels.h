@@ -1,29 +1,48 @@
-// The table's inner loops. row_kernels.cpp is compiled three times: for any
-// x86-64 (SSE2), for machines with AVX2, BMI1/2 and POPCNT, and for those
-// that also have AVX-512 BW and VBMI2; run_table.cpp picks one set at run
-// time.
+// The table's inner loops. row_kernels.cpp is compiled once for each kernel
+// set of kernel_sets.def, into namespace kernels_<name>; run_table.cpp picks
+// one set at run time.
 #pragma once
 
 #include <cstdint>
 
-#define DECLARE_ROW_KERNELS(ns)                                                                \
-  namespace ns {                                                                               \
-  /* Sets table::ones for the row. */                                                          \
-  void scan_row(const char *cells, int m);                                                     \
-  /* Folds the row into the table as the plan in table:: says. */                              \
-  void record(const char *cells, int m);                                                       \
-  /* Folds in the rows laid out from p on, up to max_rows of them: see record_rows in */       \
-  /* run_table.h. Sets *gap to the whitespace between them. */                                 \
-  std::int64_t record_rows(const char *p, const char *end, int m, std::int64_t max_rows,       \
-                           int *gap);                                                          \
-  /* One diagonal of interval counts over [lo, hi) from the two above it (see run_table.h); */ \
-  /* runs is null where no run was counted. Returns max(best, largest count). */               \
-  std::int32_t sweep_span(std::int32_t *cur, const std::int32_t *up, const std::int32_t *up2,  \
-                          const std::int32_t *runs, int lo, int hi, std::int32_t best);        \
+#include "kernel_sets.h"
+
+#define KERNEL_SET_X(name, check)                                                                \
+  namespace kernels_##name {                                                                     \
+    /* Sets table::ones for the row. */                                                          \
+    void scan_row(const char *cells, int m);                                                     \
+    /* Folds the row into the table as the plan in table:: says. */                              \
+    void record(const char *cells, int m);                                                       \
+    /* Folds in the rows laid out from p on, up to max_rows of them: see record_rows in */       \
+    /* run_table.h. Sets *gap to the whitespace between them. */                                 \
+    std::int64_t record_rows(const char *p, const char *end, int m, std::int64_t max_rows,       \
+                             int *gap);                                                          \
+    /* One diagonal of interval counts over [lo, hi) from the two above it (see run_table.h); */ \
+    /* runs is null where no run was counted. Returns max(best, largest count). */               \
+    std::int32_t sweep_span(std::int32_t *cur, const std::int32_t *up, const std::int32_t *up2,  \
+                            const std::int32_t *runs, int lo, int hi, std::int32_t best);        \
+    /* Bit i is set when p[i] is one of the whitespace bytes, for i < 64. */                     \
+    std::uint64_t space_bits_of(const char *p);                                                  \
   }
+#include "kernel_sets.def"
+#undef KERNEL_SET_X
 
-DECLARE_ROW_KERNELS(kernels_sse2)
-DECLARE_ROW_KERNELS(kernels_avx2)
-DECLARE_ROW_KERNELS(kernels_avx512)
+// One kernel set: its name, whether the CPU has it, and its entry points.
+struct KernelSet {
+  const char *name;
+  bool (*cpu_has)();
+  void (*scan_row)(const char *cells, int m);
+  void (*record)(const char *cells, int m);
+  std::int64_t (*record_rows)(const char *p, const char *end, int m, std::int64_t max_rows,
+                              int *gap);
+  std::int32_t (*sweep_span)(std::int32_t *cur, const std::int32_t *up, const std::int32_t *up2,
+                             const std::int32_t *runs, int lo, int hi, std::int32_t best);
+  std::uint64_t (*space_bits_of)(const char *p);
+};
 
-#undef DECLARE_ROW_KERNELS
+// Set number i of kernel_set_count(), as kernel_sets.def lists them.
+const KernelSet &kernel_set(int set);
+
+// The widest set, numbered at most limit, that the CPU has; the portable set,
+// number 0, runs anywhere.
+int best_kernel_set(int limit);

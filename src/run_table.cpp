@@ -1,6 +1,7 @@
 #include "run_table.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "row_kernels.h"
@@ -30,10 +31,10 @@ constexpr std::int32_t kRowsPerFlush = 255;
 
 bool planned = false;
 int forced_direct = -1;
-int kernel_limit = 2;
-int kernel_level = 0;  // of the plan
+int kernel_limit = INT_MAX;  // the widest set; constant, so set before any other unit runs
+int kernel_in_use = 0;       // of the plan
 
-// The kernels of the plan: the widest instruction set the CPU has.
+// The kernels of the plan: the widest set the CPU has, within kernel_limit.
 void (*record_kernel)(const char *, int) = nullptr;
 std::int64_t (*rows_kernel)(const char *, const char *, int, std::int64_t, int *) = nullptr;
 std::int32_t (*sweep_kernel)(std::int32_t *, const std::int32_t *, const std::int32_t *,
@@ -60,19 +61,6 @@ std::int32_t widest[kMaxColumns];
 // Interval counts of the three diagonals the sweep needs at once, each
 // preceded by a zero for l = -1.
 std::int32_t sweep[3][kMaxStride + 1];
-
-// 2 with AVX-512 BW and VBMI2, 1 with AVX2, BMI1/2 and POPCNT, else 0.
-int cpu_kernel_level() {
-  if (!(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt"))) {
-    return 0;
-  }
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2")) {
-    return 2;
-  }
-  return 1;
-}
 
 // What the first row says about the grid's runs.
 struct RowCensus {
@@ -117,25 +105,12 @@ int choose_direct(const RowCensus &first, int m) {
 }
 
 void plan(const char *cells, int m) {
-  kernel_level = std::min(kernel_limit, cpu_kernel_level());
-  switch (kernel_level) {
-    case 2:
-      record_kernel = kernels_avx512::record;
-      rows_kernel = kernels_avx512::record_rows;
-      sweep_kernel = kernels_avx512::sweep_span;
-      break;
-    case 1:
-      record_kernel = kernels_avx2::record;
-      rows_kernel = kernels_avx2::record_rows;
-      sweep_kernel = kernels_avx2::sweep_span;
-      break;
-    default:
-      record_kernel = kernels_sse2::record;
-      rows_kernel = kernels_sse2::record_rows;
-      sweep_kernel = kernels_sse2::sweep_span;
-      break;
-  }
-  kernels_sse2::scan_row(cells, m);
+  kernel_in_use = best_kernel_set(kernel_limit);
+  const KernelSet &kernels = kernel_set(kernel_in_use);
+  record_kernel = kernels.record;
+  rows_kernel = kernels.record_rows;
+  sweep_kernel = kernels.sweep_span;
+  kernels.scan_row(cells, m);
   const RowCensus first = census(m);
   direct = forced_direct >= 0 ? forced_direct : choose_direct(first, m);
   by_zeros = first.zeros <= first.runs + first.runs / 2 + 1;
@@ -270,16 +245,16 @@ std::int64_t run_cell(int d, int a) {
 }
 
 TablePlan table_plan() {
-  return {planned, direct, logged_from, by_zeros, batched, kernel_level};
+  return {planned, direct, logged_from, by_zeros, batched, kernel_in_use};
 }
 
 void force_direct_widths(int widths) {
   forced_direct = std::min(widths, kMaxDirect);
 }
 
-int limit_kernels(int level) {
-  kernel_limit = level;
-  return std::min(level, cpu_kernel_level());
+int limit_kernels(int set) {
+  kernel_limit = set;
+  return best_kernel_set(set);
 }
 
 void clear_table() {

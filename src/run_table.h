@@ -80,7 +80,7 @@ struct TablePlan {
   int logged_from;    // runs of more than logged_from cells are logged; m logs none
   bool by_zeros;      // runs are found between consecutive zeros
   bool batched;       // bulk rows' counter increments are batched across rows
-  int kernel_level;   // the kernels in use, as limit_kernels numbers them
+  int kernel_set;     // the kernels in use, numbered as in kernel_sets.h
 };
 TablePlan table_plan();
 
@@ -88,9 +88,10 @@ TablePlan table_plan();
 // directly (the program's way); 0 to 4 forces that many.
 void force_direct_widths(int widths);
 
-// For tests: the next grid uses kernels no wider than level (0 SSE2, 1 AVX2,
-// 2 AVX-512); returns the level it will get on this CPU.
-int limit_kernels(int level);
+// For tests and tools: the next grid uses the widest kernel set numbered at
+// most set (see kernel_sets.h) that the CPU has; returns the number of that
+// set. The program itself always takes the widest.
+int limit_kernels(int set);
 
 // Forgets every row recorded so far. The program never needs it; tests and
 // fuzzers that solve many grids in one process do.

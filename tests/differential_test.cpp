@@ -60,15 +60,9 @@ Grid random_grid(std::mt19937_64 &rng) {
   return g;
 }
 
-class Differential : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    if (limit_kernels(GetParam()) != GetParam()) GTEST_SKIP() << "this CPU lacks the instructions";
-  }
-  void TearDown() override { limit_kernels(2); }
-};
+class Differential : public OnEveryKernelSet {};
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Differential, ::testing::Values(0, 1, 2), kernel_name);
+INSTANTIATE_TEST_SUITE_P(Kernels, Differential, every_kernel_set(), kernel_name);
 
 TEST_P(Differential, RandomGridsMatchTheOracle) {
   std::mt19937_64 rng(20261220);

@@ -124,11 +124,8 @@ void PrintTo(const FastPathCase &c, std::ostream *os) {
 // Every case on every kernel set.
 class FastPaths : public ::testing::TestWithParam<std::tuple<FastPathCase, int>> {
  protected:
-  void SetUp() override {
-    const int level = std::get<1>(GetParam());
-    if (limit_kernels(level) != level) GTEST_SKIP() << "this CPU lacks the instructions";
-  }
-  void TearDown() override { limit_kernels(2); }
+  void SetUp() override { USE_KERNEL_SET_OR_SKIP(std::get<1>(GetParam())); }
+  void TearDown() override { limit_kernels(kernel_set_count() - 1); }
 };
 
 TEST_P(FastPaths, AgreeWithTheKnownAnswerAndTheReference) {
@@ -145,12 +142,13 @@ TEST_P(FastPaths, AgreeWithTheKnownAnswerAndTheReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grids, FastPaths, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(0, 1, 2)),
-    [](const ::testing::TestParamInfo<std::tuple<FastPathCase, int>> &param) {
-      return std::string(std::get<0>(param.param).name) + "_" +
-             kernel_name(::testing::TestParamInfo<int>(std::get<1>(param.param), 0));
-    });
+INSTANTIATE_TEST_SUITE_P(Grids, FastPaths,
+                         ::testing::Combine(::testing::ValuesIn(kCases), every_kernel_set()),
+                         [](const ::testing::TestParamInfo<std::tuple<FastPathCase, int>> &param) {
+                           return std::string(std::get<0>(param.param).name) + "_" +
+                                  kernel_name(
+                                      ::testing::TestParamInfo<int>(std::get<1>(param.param), 0));
+                         });
 
 // What the first row tells the plan: that is what decides which of the paths
 // above a grid takes.
@@ -220,13 +218,7 @@ INSTANTIATE_TEST_SUITE_P(FirstRows, Plans, ::testing::ValuesIn(kPlans),
 
 // After the first row, record_rows takes every further row of a grid in the
 // usual layouts in one call.
-class BulkRows : public ::testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    if (limit_kernels(GetParam()) != GetParam()) GTEST_SKIP() << "this CPU lacks the instructions";
-  }
-  void TearDown() override { limit_kernels(2); }
-};
+class BulkRows : public OnEveryKernelSet {};
 
 TEST_P(BulkRows, TakeEveryRowOfTheUsualLayouts) {
   for (const char *line_end : {"\n", "\r\n"}) {
@@ -257,6 +249,6 @@ TEST_P(BulkRows, TakeEveryRowOfTheUsualLayouts) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, BulkRows, ::testing::Values(0, 1, 2), kernel_name);
+INSTANTIATE_TEST_SUITE_P(Kernels, BulkRows, every_kernel_set(), kernel_name);
 
 }  // namespace

@@ -75,18 +75,15 @@ std::string make_row(std::mt19937_64 &rng, int m, int kind) {
 
 // Every way of counting, automatic or forced, with both kernel sets, on
 // widths around the word, chunk and table-size boundaries of the layout.
-class RunTableKernels : public ::testing::TestWithParam<int> {
+class RunTableKernels : public OnEveryKernelSet {
  protected:
-  void SetUp() override {
-    if (limit_kernels(GetParam()) != GetParam()) GTEST_SKIP() << "this CPU lacks the instructions";
-  }
   void TearDown() override {
-    limit_kernels(2);
+    OnEveryKernelSet::TearDown();
     force_direct_widths(-1);
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(Kernels, RunTableKernels, ::testing::Values(0, 1, 2), kernel_name);
+INSTANTIATE_TEST_SUITE_P(Kernels, RunTableKernels, every_kernel_set(), kernel_name);
 
 TEST_P(RunTableKernels, MatchesTheReferenceAcrossBoundaries) {
   std::mt19937_64 rng(5004);

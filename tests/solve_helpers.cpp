@@ -7,8 +7,7 @@
 #include "status.h"
 
 std::string kernel_name(const ::testing::TestParamInfo<int> &info) {
-  const char *names[] = {"sse2", "avx2", "avx512"};
-  return names[info.param];
+  return kernel_set_name(info.param);
 }
 
 namespace {

@@ -9,8 +9,27 @@
 
 #include "memory_source.h"
 
-// Test names for the kernel levels of limit_kernels.
+#include "kernel_sets.h"
+#include "run_table.h"
+
+// Every kernel set built here, as test parameters, named by kernel_name.
+inline ::testing::internal::ParamGenerator<int> every_kernel_set() {
+  return ::testing::Range(0, kernel_set_count());
+}
 std::string kernel_name(const ::testing::TestParamInfo<int> &info);
+
+// Makes the next grids use kernel set `set`, or skips the test, saying which
+// set this CPU lacks. In SetUp or a test body.
+#define USE_KERNEL_SET_OR_SKIP(set) \
+  if (limit_kernels(set) != (set))  \
+  GTEST_SKIP() << "this CPU lacks the " << kernel_set_name(set) << " kernels"
+
+// Tests run once on every kernel set; the widest is restored afterwards.
+class OnEveryKernelSet : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { USE_KERNEL_SET_OR_SKIP(GetParam()); }
+  void TearDown() override { limit_kernels(kernel_set_count() - 1); }
+};
 
 struct SolveResult {
   int status;

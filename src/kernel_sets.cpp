@@ -1,0 +1,52 @@
+#include "kernel_sets.h"
+
+#include <cstring>
+
+#include "row_kernels.h"
+
+namespace {
+
+#define KERNEL_SET_X(name, check)   \
+  {#name,                           \
+   +[]() -> bool { return check; }, \
+   kernels_##name::scan_row,        \
+   kernels_##name::record,          \
+   kernels_##name::record_rows,     \
+   kernels_##name::sweep_span,      \
+   kernels_##name::space_bits_of},
+const KernelSet kSets[] = {
+#include "kernel_sets.def"
+};
+#undef KERNEL_SET_X
+
+constexpr int kSetCount = static_cast<int>(sizeof kSets / sizeof kSets[0]);
+static_assert(kSetCount >= 1, "the portable set is built everywhere");
+
+}  // namespace
+
+int kernel_set_count() {
+  return kSetCount;
+}
+
+const char *kernel_set_name(int set) {
+  return kSets[set].name;
+}
+
+int find_kernel_set(const char *name) {
+  for (int i = 0; i < kSetCount; ++i) {
+    if (std::strcmp(kSets[i].name, name) == 0) return i;
+  }
+  return -1;
+}
+
+const KernelSet &kernel_set(int set) {
+  return kSets[set];
+}
+
+int best_kernel_set(int limit) {
+  int best = 0;
+  for (int i = 1; i < kSetCount && i <= limit; ++i) {
+    if (kSets[i].cpu_has()) best = i;
+  }
+  return best;
+}

@@ -1,0 +1,290 @@
+// The few vector operations the row kernels and the reader are built from, on
+// words of 64 bytes: load, find the '0' bytes or the whitespace bytes,
+// combine such masks, turn one into 64 bits (bit i for byte i), and add one
+// to a byte counter for every byte a mask holds.
+//
+// Which instruction set a unit gets is chosen by the macros it is compiled
+// with: KERNELS_AVX512, KERNELS_AVX2 or KERNELS_PORTABLE for the kernel sets
+// of those names; otherwise the architecture's baseline, SSE2 on x86-64 and
+// NEON on aarch64, and plain 64-bit words anywhere else.
+//
+// Everything here is in an unnamed namespace: each unit that includes it is
+// compiled for its own instruction set, and the linker must never pick one
+// unit's copy of an inline function for another. Nothing here comes from the
+// C++ library, for the same reason.
+#pragma once
+
+#include <cstdint>
+
+#include "whitespace.h"
+
+#if KERNELS_AVX512
+#define VECTOR_LAYER_AVX512 1
+#include <immintrin.h>
+#elif KERNELS_AVX2
+#define VECTOR_LAYER_AVX2 1
+#include <immintrin.h>
+#elif KERNELS_PORTABLE
+#define VECTOR_LAYER_WORDS 1
+#elif SOLVER_ARCH_X86_64
+#define VECTOR_LAYER_SSE2 1
+#include <emmintrin.h>
+#elif SOLVER_ARCH_AARCH64
+#define VECTOR_LAYER_NEON 1
+#include <arm_neon.h>
+#else
+#define VECTOR_LAYER_WORDS 1
+#endif
+
+namespace {
+namespace vec {
+
+#if VECTOR_LAYER_AVX512
+// One 512-bit register; masks are mask registers.
+using Bytes = __m512i;
+using Mask = __mmask64;
+
+inline Bytes load(const char *p) {
+  return _mm512_loadu_si512(p);
+}
+inline Mask zeros_of(Bytes v) {
+  return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('0'));
+}
+inline Mask spaces_of(Bytes v) {
+  const __m512i control = _mm512_sub_epi8(v, _mm512_set1_epi8(whitespace::kFirstControl));
+  return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(whitespace::kBlank)) |
+         _mm512_cmplt_epu8_mask(control, _mm512_set1_epi8(whitespace::kControls));
+}
+inline Mask either(Mask a, Mask b) {
+  return a | b;
+}
+inline std::uint64_t bits_of(Mask m) {
+  return m;
+}
+// counter must be 64-byte aligned.
+inline void count(std::uint8_t *counter, Mask m) {
+  const __m512i c = _mm512_load_si512(counter);
+  _mm512_store_si512(counter, _mm512_mask_add_epi8(c, m, c, _mm512_set1_epi8(1)));
+}
+
+#elif VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+#if VECTOR_LAYER_AVX2
+using Lane = __m256i;
+constexpr int kLaneBytes = 32;
+inline Lane load_lane(const char *p) {
+  return _mm256_loadu_si256(reinterpret_cast<const Lane *>(p));
+}
+inline Lane splat(unsigned char b) {
+  return _mm256_set1_epi8(static_cast<char>(b));
+}
+inline Lane equal(Lane a, Lane b) {
+  return _mm256_cmpeq_epi8(a, b);
+}
+inline Lane at_most(Lane a, Lane limit) {  // unsigned
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(a, limit), a);
+}
+inline Lane lane_or(Lane a, Lane b) {
+  return _mm256_or_si256(a, b);
+}
+inline Lane lane_sub(Lane a, Lane b) {
+  return _mm256_sub_epi8(a, b);
+}
+inline std::uint64_t lane_bits(Lane v) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
+inline Lane load_aligned(const std::uint8_t *p) {
+  return _mm256_load_si256(reinterpret_cast<const Lane *>(p));
+}
+inline void store_aligned(std::uint8_t *p, Lane v) {
+  _mm256_store_si256(reinterpret_cast<Lane *>(p), v);
+}
+#else
+using Lane = __m128i;
+constexpr int kLaneBytes = 16;
+inline Lane load_lane(const char *p) {
+  return _mm_loadu_si128(reinterpret_cast<const Lane *>(p));
+}
+inline Lane splat(unsigned char b) {
+  return _mm_set1_epi8(static_cast<char>(b));
+}
+inline Lane equal(Lane a, Lane b) {
+  return _mm_cmpeq_epi8(a, b);
+}
+inline Lane at_most(Lane a, Lane limit) {  // unsigned
+  return _mm_cmpeq_epi8(_mm_min_epu8(a, limit), a);
+}
+inline Lane lane_or(Lane a, Lane b) {
+  return _mm_or_si128(a, b);
+}
+inline Lane lane_sub(Lane a, Lane b) {
+  return _mm_sub_epi8(a, b);
+}
+inline std::uint64_t lane_bits(Lane v) {
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+}
+inline Lane load_aligned(const std::uint8_t *p) {
+  return _mm_load_si128(reinterpret_cast<const Lane *>(p));
+}
+inline void store_aligned(std::uint8_t *p, Lane v) {
+  _mm_store_si128(reinterpret_cast<Lane *>(p), v);
+}
+#endif
+
+// 64 bytes as consecutive lanes; a mask lane is 0xFF where it holds.
+constexpr int kLanes = 64 / kLaneBytes;
+struct Bytes {
+  Lane lane[kLanes];
+};
+using Mask = Bytes;
+
+inline Bytes load(const char *p) {
+  Bytes b;
+  for (int i = 0; i < kLanes; ++i) b.lane[i] = load_lane(p + kLaneBytes * i);
+  return b;
+}
+inline Mask zeros_of(Bytes v) {
+  for (Lane &l : v.lane) l = equal(l, splat('0'));
+  return v;
+}
+inline Mask spaces_of(Bytes v) {
+  for (Lane &l : v.lane) {
+    l = lane_or(
+        equal(l, splat(whitespace::kBlank)),
+        at_most(lane_sub(l, splat(whitespace::kFirstControl)), splat(whitespace::kControls - 1)));
+  }
+  return v;
+}
+inline Mask either(Mask a, const Mask &b) {
+  for (int i = 0; i < kLanes; ++i) a.lane[i] = lane_or(a.lane[i], b.lane[i]);
+  return a;
+}
+inline std::uint64_t bits_of(const Mask &m) {
+  std::uint64_t bits = 0;
+  for (int i = 0; i < kLanes; ++i) bits |= lane_bits(m.lane[i]) << (kLaneBytes * i);
+  return bits;
+}
+// counter must be 64-byte aligned. A mask lane is -1 where it holds.
+inline void count(std::uint8_t *counter, const Mask &m) {
+  for (int i = 0; i < kLanes; ++i) {
+    std::uint8_t *at = counter + kLaneBytes * i;
+    store_aligned(at, lane_sub(load_aligned(at), m.lane[i]));
+  }
+}
+
+#elif VECTOR_LAYER_NEON
+// 64 bytes de-interleaved by vld4q: byte 4 j + k of the word is lane j of
+// val[k]. Masks keep that order, the byte counters are loaded and stored the
+// same way, and bits_of puts bit 4 j + k back in place with shifts that
+// insert one register's bits under another's and one narrowing shift.
+using Bytes = uint8x16x4_t;
+using Mask = uint8x16x4_t;
+
+inline Bytes load(const char *p) {
+  return vld4q_u8(reinterpret_cast<const std::uint8_t *>(p));
+}
+inline Mask zeros_of(Bytes v) {
+  for (uint8x16_t &l : v.val) l = vceqq_u8(l, vdupq_n_u8('0'));
+  return v;
+}
+inline Mask spaces_of(Bytes v) {
+  for (uint8x16_t &l : v.val) {
+    l = vorrq_u8(vceqq_u8(l, vdupq_n_u8(whitespace::kBlank)),
+                 vcltq_u8(vsubq_u8(l, vdupq_n_u8(whitespace::kFirstControl)),
+                          vdupq_n_u8(whitespace::kControls)));
+  }
+  return v;
+}
+inline Mask either(Mask a, const Mask &b) {
+  for (int k = 0; k < 4; ++k) a.val[k] = vorrq_u8(a.val[k], b.val[k]);
+  return a;
+}
+inline std::uint64_t bits_of(const Mask &m) {
+  // Byte j of t3 holds bit k = val[k] lane j in both nibbles; the narrowing
+  // shift takes the high nibble of byte 2 i and the low one of byte 2 i + 1.
+  const uint8x16_t t0 = vsriq_n_u8(m.val[1], m.val[0], 1);
+  const uint8x16_t t1 = vsriq_n_u8(m.val[3], m.val[2], 1);
+  const uint8x16_t t2 = vsriq_n_u8(t1, t0, 2);
+  const uint8x16_t t3 = vsriq_n_u8(t2, t2, 4);
+  const uint8x8_t t4 = vshrn_n_u16(vreinterpretq_u16_u8(t3), 4);
+  return vget_lane_u64(vreinterpret_u64_u8(t4), 0);
+}
+// A mask lane is 0xFF, that is -1, where it holds.
+inline void count(std::uint8_t *counter, const Mask &m) {
+  uint8x16x4_t c = vld4q_u8(counter);
+  for (int k = 0; k < 4; ++k) c.val[k] = vsubq_u8(c.val[k], m.val[k]);
+  vst4q_u8(counter, c);
+}
+
+#else  // VECTOR_LAYER_WORDS
+// Eight 64-bit words of eight bytes each; a mask byte is 0x80 where it holds.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHigh = 0x8080808080808080u;
+struct Bytes {
+  std::uint64_t word[8];
+};
+using Mask = Bytes;
+
+inline std::uint64_t load_word(const void *p) {
+  std::uint64_t w;
+  __builtin_memcpy(&w, p, 8);
+  return w;  // little-endian: byte i is bits 8 i ... 8 i + 7
+}
+// 0x80 in each byte of w that is zero, and nothing else: no carry crosses a
+// byte, since the high bits are set aside first.
+inline std::uint64_t zero_bytes(std::uint64_t w) {
+  return ~(((w & ~kHigh) + ~kHigh) | w | ~kHigh);
+}
+// 0x80 in each byte of w that is at least b (b < 0x80) and below 0x80.
+inline std::uint64_t at_least(std::uint64_t w, unsigned char b) {
+  return ((w | kHigh) - b * kOnes) & ~w & kHigh;
+}
+
+inline Bytes load(const char *p) {
+  Bytes b;
+  for (int i = 0; i < 8; ++i) b.word[i] = load_word(p + 8 * i);
+  return b;
+}
+inline Mask zeros_of(Bytes v) {
+  for (std::uint64_t &w : v.word) w = zero_bytes(w ^ ('0' * kOnes));
+  return v;
+}
+inline Mask spaces_of(Bytes v) {
+  constexpr unsigned char kPastControls = whitespace::kFirstControl + whitespace::kControls;
+  for (std::uint64_t &w : v.word) {
+    w = zero_bytes(w ^ (whitespace::kBlank * kOnes)) |
+        (at_least(w, whitespace::kFirstControl) & ~at_least(w, kPastControls));
+  }
+  return v;
+}
+inline Mask either(Mask a, const Mask &b) {
+  for (int i = 0; i < 8; ++i) a.word[i] |= b.word[i];
+  return a;
+}
+inline std::uint64_t bits_of(const Mask &m) {
+  // The multiplier moves the bit of byte i to bit 56 + i, and no two of its
+  // products land on the same bit, so nothing carries.
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= ((m.word[i] >> 7) * 0x0102040810204080u >> 56) << (8 * i);
+  return bits;
+}
+// A counter never passes 255 between flushes, so no carry crosses a byte.
+inline void count(std::uint8_t *counter, const Mask &m) {
+  for (int i = 0; i < 8; ++i) {
+    const std::uint64_t c = load_word(counter + 8 * i) + (m.word[i] >> 7);
+    __builtin_memcpy(counter + 8 * i, &c, 8);
+  }
+}
+#endif
+
+// Bit i is set when p[i] is a whitespace byte, for i < 64.
+inline std::uint64_t space_bits(const char *p) {
+  return bits_of(spaces_of(load(p)));
+}
+
+// Bit i is set when p[i] is '0', for i < 64.
+inline std::uint64_t zero_bits(const char *p) {
+  return bits_of(zeros_of(load(p)));
+}
+
+}  // namespace vec
+}  // namespace
