@@ -250,9 +250,11 @@ TEST_P(HeaderOfManyDigits, IsReadRight) {
   clear_table();
 }
 
-// 2^32 zeros wrap a 32-bit digit count to 0; 2^31 + 1 overflow a signed one.
+// With 2^32 - 1 zeros n has 2^32 digits, which wrap a 32-bit digit count to
+// 0; past 2^31 digits a signed count overflows.
 INSTANTIATE_TEST_SUITE_P(LeadingZeros, HeaderOfManyDigits,
-                         ::testing::Values(std::uint64_t{1} << 32, (std::uint64_t{1} << 31) + 1),
+                         ::testing::Values((std::uint64_t{1} << 32) - 1, std::uint64_t{1} << 32,
+                                           (std::uint64_t{1} << 31) + 1),
                          [](const ::testing::TestParamInfo<std::uint64_t> &param) {
                            return "zeros_" + std::to_string(param.param);
                          });
