@@ -15,6 +15,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -127,7 +129,7 @@ TEST_F(SolverRun, IgnoresArgumentsAndReplacesAStaleAnswer) {
   EXPECT_EQ(r.out, "3\n");
 }
 
-TEST_F(SolverRun, FailuresAreReportedAndLeaveNoAnswer) {
+TEST_F(SolverRun, EachCaseGivesItsStatusMessagesAndFiles) {
   struct Case {
     const char *name;
     std::optional<std::string> input;  // written to .20.in, which must hold it afterwards
@@ -140,6 +142,17 @@ TEST_F(SolverRun, FailuresAreReportedAndLeaveNoAnswer) {
   const std::string in = path(".20.in");
   const std::string out = path(".20.out");
   const auto nothing = [] {};
+  const auto limit_file_size = [](rlim_t bytes) {
+    return [bytes] {
+      const struct rlimit limit = {bytes, bytes};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(123);
+    };
+  };
+  const auto close_fds = [](std::vector<int> fds) {
+    return [fds = std::move(fds)] {
+      for (const int fd : fds) close(fd);
+    };
+  };
   const std::string good = "1 1\n1\n";
   const std::string short_row = "2 3\n111\n11\n";
   const Case cases[] = {
@@ -170,6 +183,19 @@ TEST_F(SolverRun, FailuresAreReportedAndLeaveNoAnswer) {
        "solver: .20.out: cannot create: No such file or directory\n", "<none>"},
       {"output is a directory", good, [&] { mkdir(out.c_str(), 0755); }, nullptr, 73,
        "solver: .20.out: cannot create: Is a directory\n", "<none>"},
+      {"stderr closed, input missing", std::nullopt, nothing, close_fds({2}), 66, "", ""},
+      {"stdin and stderr closed, short row", short_row, nothing, close_fds({0, 2}), 65, "", ""},
+      {"all standard descriptors closed", good, nothing, close_fds({0, 1, 2}), 0, "", "1\n"},
+      {"no file may grow", good, [&] { write_file(out, "7\n"); }, limit_file_size(0), 74,
+       "solver: .20.out: cannot write: File too large\n", ""},
+      {"one byte goes through, then the file is emptied", good, nothing, limit_file_size(1), 74,
+       "solver: .20.out: cannot write: File too large\n", ""},
+      {"output is a symlink to the input", good,
+       [&] { ASSERT_EQ(symlink(".20.in", out.c_str()), 0); }, nullptr, 73,
+       "solver: .20.out: is the same file as .20.in\n", good},
+      {"output is a hard link to the input", short_row,
+       [&] { ASSERT_EQ(link(in.c_str(), out.c_str()), 0); }, nullptr, 73,
+       "solver: .20.out: is the same file as .20.in\n", short_row},
       {"output device is full", good, [&] { ASSERT_EQ(symlink("/dev/full", out.c_str()), 0); },
        nullptr, 74, "solver: .20.out: cannot write: No space left on device\n", "<none>"},
   };
