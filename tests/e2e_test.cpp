@@ -60,6 +60,21 @@ struct RunResult {
   std::string stderr_text;
 };
 
+// The program's command line: through the emulator when there is one.
+std::vector<char *> command_line(const char *arg) {
+  static const char *const emulator_args[] = {SOLVER_EMULATOR_ARGS nullptr};
+  std::vector<char *> argv;
+  if (SOLVER_EMULATOR[0] != '\0') {
+    argv.push_back(const_cast<char *>(SOLVER_EMULATOR));
+    for (const char *const *a = emulator_args; *a != nullptr; ++a)
+      argv.push_back(const_cast<char *>(*a));
+  }
+  argv.push_back(const_cast<char *>(SOLVER_PATH));
+  argv.push_back(const_cast<char *>(arg));
+  argv.push_back(nullptr);
+  return argv;
+}
+
 class SolverRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,6 +94,7 @@ class SolverRun : public ::testing::Test {
   // not files, so that a file-size limit leaves the messages whole.
   RunResult run(const char *arg = nullptr,
                 const std::function<void()> &in_child = std::function<void()>()) const {
+    const std::vector<char *> argv = command_line(arg);
     int out_pipe[2];
     int err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return RunResult{-1, "", "", "", "pipe"};
@@ -88,8 +104,7 @@ class SolverRun : public ::testing::Test {
       if (dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0) _exit(121);
       for (const int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
       if (in_child) in_child();
-      char *argv[] = {const_cast<char *>(SOLVER_PATH), const_cast<char *>(arg), nullptr};
-      execv(SOLVER_PATH, argv);
+      execvp(argv[0], argv.data());
       _exit(122);
     }
     close(out_pipe[1]);
