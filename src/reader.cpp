@@ -51,6 +51,19 @@ const char *skip_spaces(const char *p, const char *e) {
   return p;
 }
 
+// First byte in [p, e) that is not '0', or e. Leading zeros may run for
+// gigabytes and carry nothing, so they are passed over 16 at a time.
+const char *skip_zeros(const char *p, const char *e) {
+  for (; e - p >= 16; p += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const auto zeros =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('0'))));
+    if (zeros != 0xFFFFu) return p + __builtin_ctz(zeros ^ 0xFFFFu);
+  }
+  while (p < e && *p == '0') ++p;
+  return p;
+}
+
 void set_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void set_message(const char *format, ...) {
   va_list args;
@@ -108,17 +121,32 @@ int read_number(const char *name, std::int32_t *out) {
   char shown[64] = "";
   const bool negative = *pos == '-';
   if (*pos == '-' || *pos == '+') show(shown, sizeof shown, *pos++);
-  std::int64_t magnitude = 0;
-  int digits = 0;
+  // A number may have any count of digits, so none is counted: leading zeros
+  // only say that there was a digit, and the magnitude stops growing once it
+  // is out of range. At most kShownDigits significant digits are shown.
+  constexpr int kShownDigits = 24;
   constexpr std::int64_t kLimit = std::int64_t{1} << 31;  // |INT32_MIN|
+  std::int64_t magnitude = 0;
+  bool any_digit = false;
+  int shown_digits = 0;
+  bool cut = false;
   while (more() && is_digit(*pos)) {
+    any_digit = true;
+    if (shown_digits == 0) {  // leading zeros add nothing and are not shown
+      pos = skip_zeros(pos, end);
+      if (pos == end || !is_digit(*pos)) continue;
+    }
     if (magnitude <= kLimit) magnitude = magnitude * 10 + (*pos - '0');
-    if (digits < 24) show(shown, sizeof shown, *pos);
-    ++digits;
+    if (shown_digits < kShownDigits) {
+      show(shown, sizeof shown, *pos);
+      ++shown_digits;
+    } else {
+      cut = true;
+    }
     ++pos;
   }
   if (read_failed) return kStatusNoInput;
-  if (digits == 0) {
+  if (!any_digit) {
     show_rest_of_item(shown, sizeof shown);
     if (read_failed) return kStatusNoInput;
     if (shown[0] == '\0') {
@@ -130,7 +158,7 @@ int read_number(const char *name, std::int32_t *out) {
   }
   if (magnitude > (negative ? kLimit : kLimit - 1)) {
     set_message("header: the %s %s%s is outside the signed 32-bit range", name, shown,
-                digits > 24 ? "..." : "");
+                cut ? "..." : "");
     return kStatusDataErr;
   }
   *out = static_cast<std::int32_t>(negative ? -magnitude : magnitude);

@@ -43,6 +43,9 @@ const ReaderCase kCases[] = {
     {"zero_rows", "0 5", kStatusOk, 0, ""},
     {"zero_columns", "4 0", kStatusOk, 0, ""},
     {"int32_min_rows", "-2147483648 1", kStatusOk, 0, ""},
+    {"only_zeros_is_zero", "0000000000000000000000000000000 3", kStatusOk, 0, ""},
+    {"zeros_past_the_shown_digits", "00000000000000000000000000000000003 2\n11\n01\n01\n",
+     kStatusOk, 3, ""},
     {"widest_table", "0 5004\n", kStatusOk, 0, ""},
     // Row words: only the first m bytes are cells, anything but '0' is a one.
     {"long_words_are_cut", "2 2\n110\n1111111\n", kStatusOk, 4, ""},
@@ -71,6 +74,16 @@ const ReaderCase kCases[] = {
      "header: the row count n 2147483648 is outside the signed 32-bit range"},
     {"m_just_below", "1 -2147483649\n", kStatusDataErr, 0,
      "header: the column count m -2147483649 is outside the signed 32-bit range"},
+    {"n_beyond_32_bits_after_zeros", "000000000000000000000000000000099999999999 1", kStatusDataErr,
+     0, "header: the row count n 99999999999 is outside the signed 32-bit range"},
+    {"m_below_after_sign_and_zeros", "1 -000000000000000000000000002147483649", kStatusDataErr, 0,
+     "header: the column count m -2147483649 is outside the signed 32-bit range"},
+    {"long_number_cut_after_zeros", "+0000000000000000000000000000001234567890123456789012345678 1",
+     kStatusDataErr, 0,
+     "header: the row count n +123456789012345678901234... is outside the signed 32-bit range"},
+    {"n_beyond_32_bits_in_magnitude", "-21474836480 1", kStatusDataErr, 0,
+     "header: the row count n -21474836480 is outside the signed 32-bit range"},
+    {"two_signs", "+-2 1", kStatusDataErr, 0, "header: expected the row count n, found '+-2'"},
     {"m_above_capacity", "1 5005\n1\n", kStatusDataErr, 0,
      "header: m = 5005 columns is more than the 5004 this solver holds"},
     {"m_above_capacity_without_rows", "0 100000\n", kStatusDataErr, 0,
@@ -204,6 +217,47 @@ long fill_all_ones(char *dst, long cap) {
   }
   return put;
 }
+
+// Serves leading_zeros '0' bytes and then "1 1\n1\n", made on the fly: a
+// header number with more digits than any 32-bit count holds. The zeros go
+// out a whole fill at a time, so the cost is the reader's own.
+std::uint64_t zeros_left = 0;
+std::size_t tail_offset = 0;
+
+long fill_zeros_then_one(char *dst, long cap) {
+  static const std::string tail = "1 1\n1\n";
+  if (zeros_left > 0) {
+    const std::uint64_t take = std::min<std::uint64_t>(zeros_left, static_cast<std::uint64_t>(cap));
+    std::memset(dst, '0', static_cast<std::size_t>(take));
+    zeros_left -= take;
+    return static_cast<long>(take);
+  }
+  const std::size_t take = std::min(tail.size() - tail_offset, static_cast<std::size_t>(cap));
+  std::copy_n(tail.data() + tail_offset, take, dst);
+  tail_offset += take;
+  return static_cast<long>(take);
+}
+
+class HeaderOfManyDigits : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(HeaderOfManyDigits, IsReadRight) {
+  zeros_left = GetParam();
+  tail_offset = 0;
+  reader_start(fill_zeros_then_one);
+  std::int64_t answer = 0;
+  ASSERT_EQ(solve(&answer), kStatusOk) << reader_message();
+  EXPECT_EQ(answer, 1);
+  clear_table();
+}
+
+// With 2^32 - 1 zeros n has 2^32 digits, which wrap a 32-bit digit count to
+// 0; past 2^31 digits a signed count overflows.
+INSTANTIATE_TEST_SUITE_P(LeadingZeros, HeaderOfManyDigits,
+                         ::testing::Values((std::uint64_t{1} << 32) - 1, std::uint64_t{1} << 32,
+                                           (std::uint64_t{1} << 31) + 1),
+                         [](const ::testing::TestParamInfo<std::uint64_t> &param) {
+                           return "zeros_" + std::to_string(param.param);
+                         });
 
 TEST(Solve, AnswerBeyond32Bits) {
   reader_start(fill_all_ones);
