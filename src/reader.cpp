@@ -52,13 +52,11 @@ const char *skip_spaces(const char *p, const char *e) {
 }
 
 // First byte in [p, e) that is not '0', or e. Leading zeros may run for
-// gigabytes and carry nothing, so they are passed over 16 at a time.
+// gigabytes and carry nothing, so they are passed over a word at a time.
 const char *skip_zeros(const char *p, const char *e) {
-  for (; e - p >= 16; p += 16) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const auto zeros =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8('0'))));
-    if (zeros != 0xFFFFu) return p + __builtin_ctz(zeros ^ 0xFFFFu);
+  for (; e - p >= 64; p += 64) {
+    const std::uint64_t others = ~vec::zero_bits(p);
+    if (others != 0) return p + __builtin_ctzll(others);
   }
   while (p < e && *p == '0') ++p;
   return p;
