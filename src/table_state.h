@@ -12,8 +12,15 @@ namespace table {
 constexpr int kWords = (kMaxColumns + 63) / 64;
 constexpr int kMaxDirect = 4;
 constexpr int kLogCapacity = 1 << 20;
-constexpr int kStartBits = 13;  // a log entry is (d << kStartBits) | a
-static_assert(kMaxColumns < (1 << kStartBits), "a column must fit in a log entry");
+// A log entry is (d << kStartBits) | a: the start a of a run takes as many
+// bits as the widest row needs, d the rest.
+constexpr int bits_for(int v) {
+  return v == 0 ? 0 : 1 + bits_for(v >> 1);
+}
+constexpr int kStartBits = bits_for(kMaxColumns - 1);
+static_assert(kMaxColumns - 1 < (1 << kStartBits) && kStartBits <= 16,
+              "a column fits in a log entry and in a sorted start");
+static_assert(kStartBits + bits_for(kMaxColumns - 1) <= 32, "a log entry fits in 32 bits");
 
 // How the grid is counted, fixed by its first row.
 extern int direct;  // widths 1 ... direct are counted directly

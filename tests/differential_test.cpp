@@ -87,7 +87,7 @@ TEST_P(Differential, RandomGridsMatchTheOracle) {
 // would be slow at these widths.
 TEST_P(Differential, WideGridsMatchTheReference) {
   std::mt19937_64 rng(5005);
-  for (const int m : {300, 505, 600, 1500, 5004}) {
+  for (const int m : {300, 505, 600, 1500, kMaxColumns}) {
     for (int round = 0; round < 6; ++round) {
       const int n = std::uniform_int_distribution<int>(1, 40)(rng);
       const double density = std::vector<double>{0.3, 0.5, 0.9, 0.97, 0.999, 1.0}[round];

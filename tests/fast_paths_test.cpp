@@ -222,7 +222,7 @@ class BulkRows : public OnEveryKernelSet {};
 
 TEST_P(BulkRows, TakeEveryRowOfTheUsualLayouts) {
   for (const char *line_end : {"\n", "\r\n"}) {
-    for (const int m : {1, 8, 100, 300, 511, 600, 5004}) {
+    for (const int m : {1, 8, 100, 300, 511, 600, kMaxColumns}) {
       for (const double density : {0.5, 0.97}) {
         SCOPED_TRACE(std::string("m = ") + std::to_string(m) + ", density " +
                      std::to_string(density) + (line_end[0] == '\r' ? ", CRLF" : ", LF"));

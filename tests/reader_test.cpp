@@ -46,7 +46,7 @@ const ReaderCase kCases[] = {
     {"only_zeros_is_zero", "0000000000000000000000000000000 3", kStatusOk, 0, ""},
     {"zeros_past_the_shown_digits", "00000000000000000000000000000000003 2\n11\n01\n01\n",
      kStatusOk, 3, ""},
-    {"widest_table", "0 5004\n", kStatusOk, 0, ""},
+    {"widest_table", "0 " + std::to_string(kMaxColumns), kStatusOk, 0, ""},
     // Row words: only the first m bytes are cells, anything but '0' is a one.
     {"long_words_are_cut", "2 2\n110\n1111111\n", kStatusOk, 4, ""},
     {"any_byte_is_a_one", "1 4\nab\x01\x7F\n", kStatusOk, 4, ""},
@@ -84,10 +84,12 @@ const ReaderCase kCases[] = {
     {"n_beyond_32_bits_in_magnitude", "-21474836480 1", kStatusDataErr, 0,
      "header: the row count n -21474836480 is outside the signed 32-bit range"},
     {"two_signs", "+-2 1", kStatusDataErr, 0, "header: expected the row count n, found '+-2'"},
-    {"m_above_capacity", "1 5005\n1\n", kStatusDataErr, 0,
-     "header: m = 5005 columns is more than the 5004 this solver holds"},
+    {"m_above_capacity", "1 " + std::to_string(kMaxColumns + 1) + "\n1\n", kStatusDataErr, 0,
+     "header: m = " + std::to_string(kMaxColumns + 1) + " columns is more than the " +
+         std::to_string(kMaxColumns) + " this solver holds"},
     {"m_above_capacity_without_rows", "0 100000\n", kStatusDataErr, 0,
-     "header: m = 100000 columns is more than the 5004 this solver holds"},
+     "header: m = 100000 columns is more than the " + std::to_string(kMaxColumns) +
+         " this solver holds"},
     // Malformed rows.
     {"missing_rows", "3 2\n11\n01\n", kStatusDataErr, 0,
      "row 3 is missing: the file ends after 2 of 3 rows"},

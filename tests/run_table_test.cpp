@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, RunTableKernels, every_kernel_set(), kernel_na
 
 TEST_P(RunTableKernels, MatchesTheReferenceAcrossBoundaries) {
   std::mt19937_64 rng(5004);
-  const int widths[] = {1,   2,   3,   5,    63,   64,   65,   127, 128,
-                        129, 500, 513, 1023, 1024, 1025, 2049, 5004};
+  const int widths[] = {1,   2,   3,   5,    63,   64,   65,   127,        128,
+                        129, 500, 513, 1023, 1024, 1025, 2049, kMaxColumns};
   for (const int direct : {-1, 0, 1, 2, 3, 4}) {
     force_direct_widths(direct);
     for (const int m : widths) {
