@@ -1,39 +1,90 @@
 // The floor for the solver's speed: reads .20.in with read(2) in large blocks,
-// looks at every byte once with SSE2 (counting the '0' bytes) and writes that
+// looks at every byte once with SIMD (counting the '0' bytes) and writes that
 // count to .20.out. No solver can beat it and still see its whole input.
-#include <emmintrin.h>
+//
+// It must be at least as fast as `wc -l` on the same file, or the ratios
+// against it flatter the solver. Two choices measured for that on 200 MB
+// and 40 MB grids (hyperfine, medians): a 128 KiB block, which stays in the
+// L2 cache between the kernel's copy and the count, and AVX2 where the CPU
+// has it, which halves the user time of the count against SSE2.
 #include <fcntl.h>
+#include <immintrin.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 namespace {
-constexpr long kBlockSize = 1L << 18;
+
+constexpr std::size_t kBlockSize = std::size_t{1} << 17;
 alignas(64) char block[kBlockSize];
+
+// Byte counters in a vector take at most 255 increments each before they are
+// folded into a 64-bit sum.
+constexpr int kMaxByteCount = 255;
+
+std::uint64_t count_tail(const char *bytes, std::size_t from, std::size_t size) {
+  std::uint64_t zeros = 0;
+  for (std::size_t i = from; i < size; ++i) zeros += bytes[i] == '0';
+  return zeros;
+}
+
+std::uint64_t count_zeros_sse2(const char *bytes, std::size_t size) {
+  const __m128i zero = _mm_set1_epi8('0');
+  std::uint64_t zeros = 0;
+  std::size_t i = 0;
+  while (size - i >= 16) {
+    __m128i counts = _mm_setzero_si128();
+    for (int k = 0; k < kMaxByteCount && size - i >= 16; ++k, i += 16) {
+      const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(bytes + i));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, zero));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    zeros += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+  return zeros + count_tail(bytes, i, size);
+}
+
+// Two independent counters per 64 bytes, so that the adds do not wait on
+// each other.
+__attribute__((target("avx2"))) std::uint64_t count_zeros_avx2(const char *bytes,
+                                                               std::size_t size) {
+  const __m256i zero = _mm256_set1_epi8('0');
+  std::uint64_t zeros = 0;
+  std::size_t i = 0;
+  while (size - i >= 64) {
+    __m256i low = _mm256_setzero_si256();
+    __m256i high = _mm256_setzero_si256();
+    for (int k = 0; k < kMaxByteCount && size - i >= 64; ++k, i += 64) {
+      const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i *>(bytes + i));
+      const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i *>(bytes + i + 32));
+      low = _mm256_sub_epi8(low, _mm256_cmpeq_epi8(a, zero));
+      high = _mm256_sub_epi8(high, _mm256_cmpeq_epi8(b, zero));
+    }
+    const __m256i sums = _mm256_add_epi64(_mm256_sad_epu8(low, _mm256_setzero_si256()),
+                                          _mm256_sad_epu8(high, _mm256_setzero_si256()));
+    const __m128i half =
+        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    zeros += static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+  }
+  return zeros + count_tail(bytes, i, size);
+}
+
 }  // namespace
 
 int main() {
   const int fd = open(".20.in", O_RDONLY);
   if (fd < 0) return 66;
-  const __m128i zero = _mm_set1_epi8('0');
+  std::uint64_t (*const count_zeros)(const char *, std::size_t) =
+      __builtin_cpu_supports("avx2") ? count_zeros_avx2 : count_zeros_sse2;
   std::uint64_t zeros = 0;
   for (;;) {
     const ssize_t got = read(fd, block, kBlockSize);
     if (got <= 0) break;
-    ssize_t i = 0;
-    // Byte counters in a vector, folded into 64-bit sums before they wrap.
-    while (got - i >= 16) {
-      __m128i counts = _mm_setzero_si128();
-      for (int k = 0; k < 255 && got - i >= 16; ++k, i += 16) {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(block + i));
-        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, zero));
-      }
-      const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-      zeros += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
-               static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    }
-    for (; i < got; ++i) zeros += block[i] == '0';
+    zeros += count_zeros(block, static_cast<std::size_t>(got));
   }
   std::FILE *out = std::fopen(".20.out", "w");
   if (out == nullptr) return 73;
