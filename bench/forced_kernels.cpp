@@ -1,6 +1,6 @@
 // Linked into a copy of the solver's own main.cpp to make a bench-only driver
 // that runs with a kernel set forced: before main runs, it limits the table
-// to the kernels of FORCED_KERNEL_LEVEL (set per driver by
+// to the kernel set named FORCED_KERNEL_SET (set per driver by
 // bench/CMakeLists.txt). The solver itself reads no environment and no
 // arguments, so this is the one way to time a narrower set on a CPU that
 // has a wider one.
@@ -12,10 +12,11 @@
 
 #include <cstdio>
 
+#include "kernel_sets.h"
 #include "run_table.h"
 
-#ifndef FORCED_KERNEL_LEVEL
-#error "FORCED_KERNEL_LEVEL must name the kernel level to force"
+#ifndef FORCED_KERNEL_SET
+#error "FORCED_KERNEL_SET must name the kernel set to force"
 #endif
 
 namespace {
@@ -23,10 +24,8 @@ namespace {
 constexpr int kStatusUnavailable = 69;
 
 bool force_kernels() {
-  // limit_kernels asks the CPU for its features; a static initializer may run
-  // before the runtime's own CPU probe.
-  __builtin_cpu_init();
-  if (limit_kernels(FORCED_KERNEL_LEVEL) != FORCED_KERNEL_LEVEL) {
+  const int set = find_kernel_set(FORCED_KERNEL_SET);
+  if (set < 0 || limit_kernels(set) != set) {
     (void)std::fprintf(stderr, "solver: this CPU lacks the kernel set this driver forces\n");
     _exit(kStatusUnavailable);
   }

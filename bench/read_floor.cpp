@@ -8,8 +8,10 @@
 // L2 cache between the kernel's copy and the count, and AVX2 where the CPU
 // has it, which halves the user time of the count against SSE2.
 #include <fcntl.h>
-#include <immintrin.h>
 #include <unistd.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +32,7 @@ std::uint64_t count_tail(const char *bytes, std::size_t from, std::size_t size) 
   return zeros;
 }
 
+#if defined(__x86_64__)
 std::uint64_t count_zeros_sse2(const char *bytes, std::size_t size) {
   const __m128i zero = _mm_set1_epi8('0');
   std::uint64_t zeros = 0;
@@ -73,13 +76,26 @@ __attribute__((target("avx2"))) std::uint64_t count_zeros_avx2(const char *bytes
   return zeros + count_tail(bytes, i, size);
 }
 
+std::uint64_t (*pick_count())(const char *, std::size_t) {
+  return __builtin_cpu_supports("avx2") ? count_zeros_avx2 : count_zeros_sse2;
+}
+#else
+// Elsewhere the compiler's own vectorisation of the plain loop is the floor.
+std::uint64_t count_zeros_plain(const char *bytes, std::size_t size) {
+  return count_tail(bytes, 0, size);
+}
+
+std::uint64_t (*pick_count())(const char *, std::size_t) {
+  return count_zeros_plain;
+}
+#endif
+
 }  // namespace
 
 int main() {
   const int fd = open(".20.in", O_RDONLY);
   if (fd < 0) return 66;
-  std::uint64_t (*const count_zeros)(const char *, std::size_t) =
-      __builtin_cpu_supports("avx2") ? count_zeros_avx2 : count_zeros_sse2;
+  std::uint64_t (*const count_zeros)(const char *, std::size_t) = pick_count();
   std::uint64_t zeros = 0;
   for (;;) {
     const ssize_t got = read(fd, block, kBlockSize);

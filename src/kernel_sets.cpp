@@ -44,6 +44,11 @@ const KernelSet &kernel_set(int set) {
 }
 
 int best_kernel_set(int limit) {
+#if SOLVER_ARCH_X86_64
+  // The CPU checks may run from a static initializer, before the runtime's
+  // own probe of the CPU.
+  __builtin_cpu_init();
+#endif
   int best = 0;
   for (int i = 1; i < kSetCount && i <= limit; ++i) {
     if (kSets[i].cpu_has()) best = i;
