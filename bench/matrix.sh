@@ -4,7 +4,11 @@
 # forces (build/release/bench/forced_kernel_sets.txt; a set this CPU lacks is
 # skipped).
 #
-#   bench/matrix.sh [RUNS]
+#   bench/matrix.sh [RUNS [SHAPES]]
+#
+# SHAPES, an extended regular expression, runs only the shapes whose names
+# match it and writes its report to build/bench-data/matrix/subset.md, so
+# that bench/results/matrix.md always shows the whole matrix.
 #
 # Builds Release, writes the grids once into build/bench-data/matrix (about
 # 3.6 GB; a grid is rewritten only when its generator arguments change), runs
@@ -17,6 +21,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-5}"
+filter="${2:-}"
 data="build/bench-data/matrix"
 results="bench/results"
 bin="build/release"
@@ -83,7 +88,9 @@ generate() {  # name seed kind rows m options...
   echo "$args" >"$dir/args"
 }
 
-mapfile -t shape_lines < <(shapes)
+mapfile -t shape_lines < <(shapes | awk -v only="$filter" 'only == "" || $1 ~ only')
+report="$results/matrix.md"
+[[ -z $filter ]] || report="$data/subset.md"
 echo "generating ${#shape_lines[@]} grids in $data"
 seed=0
 for line in "${shape_lines[@]}"; do
@@ -188,7 +195,7 @@ elapsed=$((SECONDS - started))
   echo "## All shapes"
   echo
   cat "$data/table.md"
-} >"$results/matrix.md"
+} >"$report"
 echo
-sed -n '/^## Summary/,/^## All/p' "$results/matrix.md" | sed '$d'
-echo "matrix: $elapsed s; written to $results/matrix.md"
+sed -n '/^## Summary/,/^## All/p' "$report" | sed '$d'
+echo "matrix: $elapsed s; written to $report"
