@@ -5,6 +5,7 @@
 // picked by the linker to stand in for another's.
 #include "row_kernels.h"
 
+#include "narrow_state.h"
 #include "table_state.h"
 #include "vector_layer.h"
 
@@ -374,6 +375,159 @@ inline std::int64_t record_rows_with(const char *p, const char *end, int m, int 
                : rows_loop<K, false, false>(p, end, m, gap, max_rows);
 }
 
+// Narrow rows at a fixed stride (narrow_state.h). A call takes the rows in
+// batches of up to kBatchBytes, each checked whole before any of it counts.
+constexpr int kBatchBytes = 1 << 15;
+constexpr int kMaxGap = 3;  // separator bytes between words, as in "\r\n" or a few blanks
+
+// The '0' bytes of the batch, bit i of word t for byte 64 t + i, and the
+// whitespace that a batch of the current layout holds within a period.
+std::uint64_t batch_zeros[kBatchBytes / 64 + 2];
+std::uint64_t period_spaces[narrow::kMaxPeriod / 64];
+int period_layout[3] = {0, 0, 0};  // word, separator and period of period_spaces
+
+// 64 bits of the batch's zero bits from bit x on.
+inline std::uint64_t zero_bits_at(int x) {
+  const int word = x >> 6;
+  const int shift = x & 63;
+  const std::uint64_t low = batch_zeros[word] >> shift;
+  return shift == 0 ? low : low | batch_zeros[word + 1] << (64 - shift);
+}
+
+// Counts at offsets q ... q + 63 of the period the rows whose cells from
+// there on are all ones, for the widths 1 ... K.
+template <int K>
+inline void count_windows(const char *p, int q) {
+  vec::Mask window = vec::zeros_of(vec::load(p));
+  for (int k = 0; k < K; ++k) {
+    if (k > 0) window = vec::either(window, vec::zeros_of(vec::load(p + k)));
+    vec::count_unset(narrow::window_bytes[k] + q, window);
+  }
+}
+
+template <int K>
+inline void count_batch_windows(const char *p, int bytes, int period, int m) {
+  const int whole = bytes / 64;
+  int q = 0;
+  for (int t = 0; t <= whole; ++t) {
+    const int left = bytes - 64 * t;
+    if (left <= 0) break;
+    if (q == 0) {
+      // Each counter takes at most one increment per period begun.
+      if (narrow::periods == narrow::kPeriodsPerFold) narrow::fold_windows(m);
+      ++narrow::periods;
+    }
+    if (left >= 64) {
+      count_windows<K>(p + 64 * t, q);
+    } else {
+      // The last bytes, followed by zeros, which hold no window: the windows
+      // of the rows' cells end inside their rows.
+      alignas(64) char tail[64 + kRowSlack];
+      __builtin_memcpy(tail, p + 64 * t, static_cast<std::size_t>(left));
+      __builtin_memset(tail + left, '0', sizeof tail - static_cast<std::size_t>(left));
+      count_windows<K>(tail, q);
+    }
+    if (q + 64 > narrow::touched_bytes) narrow::touched_bytes = q + 64;
+    q += 64;
+    if (q == period) q = 0;
+  }
+}
+
+inline void count_windows_of(const char *p, int bytes, int period, int m) {
+  switch (narrow::windows) {
+    case 1:
+      return count_batch_windows<1>(p, bytes, period, m);
+    case 2:
+      return count_batch_windows<2>(p, bytes, period, m);
+    case 3:
+      return count_batch_windows<3>(p, bytes, period, m);
+    case 4:
+      return count_batch_windows<4>(p, bytes, period, m);
+    case 5:
+      return count_batch_windows<5>(p, bytes, period, m);
+    case 6:
+      return count_batch_windows<6>(p, bytes, period, m);
+    case 7:
+      return count_batch_windows<7>(p, bytes, period, m);
+    default:
+      return count_batch_windows<8>(p, bytes, period, m);
+  }
+}
+static_assert(narrow::kMaxWindows == 8, "count_windows_of has a case for every width");
+
+// The runs of more than K cells of each row, from the batch's zero bits.
+template <int K>
+inline void count_long_runs(int rows, int s, int m) {
+  const int words = (m + 63) / 64;
+  std::int32_t *bounds = positions[0] + 1;
+  for (int r = 0; r < rows; ++r) {
+    for (int w = 0; w < words; ++w) ones[w] = ~zero_bits_at(r * s + 64 * w);
+    if (m % 64 != 0) ones[words - 1] &= (std::uint64_t{1} << (m % 64)) - 1;
+    ones[words] = 0;
+    const int count = collect_ends<K>(m, bounds);
+    for (int i = 0; i < count; i += 2) {
+      ++narrow::run_count[bounds[i + 1] - bounds[i] - 1][bounds[i]];
+    }
+  }
+}
+
+// Takes up to `rows` rows of the layout (words of w bytes and gap separator
+// bytes, stride s) from p on, stopping before the first row that breaks it,
+// and returns how many it took. The whole batch is checked first, so that no
+// row past a break is counted.
+int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
+  // The period: the shortest stretch that is whole 64-byte words and whole
+  // rows, lcm(64, s).
+  const int shared = __builtin_ctz(static_cast<unsigned>(s)) >= 6
+                         ? 64
+                         : 1 << __builtin_ctz(static_cast<unsigned>(s));
+  const int period = 64 / shared * s;
+  const int words_per_period = period / 64;
+  if (period_layout[0] != w || period_layout[1] != gap || period_layout[2] != period) {
+    __builtin_memset(period_spaces, 0,
+                     sizeof(std::uint64_t) * static_cast<std::size_t>(words_per_period));
+    for (int at = w; at < period; at += s) {
+      for (int g = 0; g < gap; ++g)
+        period_spaces[(at + g) / 64] |= std::uint64_t{1} << ((at + g) % 64);
+    }
+    period_layout[0] = w;
+    period_layout[1] = gap;
+    period_layout[2] = period;
+  }
+  int bytes = rows * s;
+  for (int t = 0, e = 0; 64 * t < bytes; ++t) {
+    batch_zeros[t] = vec::zero_bits(p + 64 * t);
+    const int left = bytes - 64 * t;
+    const std::uint64_t inside = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    const std::uint64_t wrong = (vec::space_bits(p + 64 * t) ^ period_spaces[e]) & inside;
+    if (wrong != 0) {
+      bytes = (64 * t + __builtin_ctzll(wrong)) / s * s;
+      break;
+    }
+    if (++e == words_per_period) e = 0;
+  }
+  rows = bytes / s;
+  if (rows == 0) return 0;
+  batch_zeros[(bytes + 63) / 64] = 0;
+  batch_zeros[(bytes + 63) / 64 + 1] = 0;
+
+  if (narrow::windows > 0) {
+    // The counters hold offsets of one stride; another is folded first.
+    if (narrow::window_stride != s) {
+      if (narrow::window_stride != 0) narrow::fold_windows(m);
+      narrow::window_stride = s;
+    }
+    count_windows_of(p, bytes, period, m);
+  }
+  if (narrow::mode == narrow::Mode::patterns) {
+    const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
+    for (int r = 0; r < rows; ++r) ++narrow::pattern_count[~zero_bits_at(r * s) & cells];
+  } else if (narrow::mode == narrow::Mode::runs) {
+    count_long_runs<narrow::kRunWindows>(rows, s, m);
+  }
+  return rows;
+}
+
 }  // namespace
 
 void scan_row(const char *cells, int m) {
@@ -382,6 +536,33 @@ void scan_row(const char *cells, int m) {
 
 std::uint64_t space_bits_of(const char *p) {
   return vec::space_bits(p);
+}
+
+std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t max_rows,
+                            const char **after) {
+  // The layout is the first row's: its word, which may be longer than m,
+  // and the whitespace after it.
+  const long reach = end - p < narrow::kMaxStride ? end - p : narrow::kMaxStride;
+  int w = m;
+  while (w < reach && !is_space(p[w])) ++w;
+  int gap = 0;
+  while (gap < kMaxGap && w + gap < reach && is_space(p[w + gap])) ++gap;
+  const int s = w + gap;
+  if (gap == 0 || s > narrow::kMaxStride) return 0;
+  const int batch_rows = kBatchBytes / s;
+  std::int64_t taken = 0;
+  while (taken < max_rows) {
+    const std::int64_t fit = (end - p) / s;
+    std::int64_t want = max_rows - taken < fit ? max_rows - taken : fit;
+    if (want > batch_rows) want = batch_rows;
+    if (want == 0) break;
+    const int got = strided_batch(p, static_cast<int>(want), m, w, gap, s);
+    taken += got;
+    p += static_cast<long>(got) * s;
+    if (got < want) break;
+  }
+  if (taken > 0) *after = p - s + m;
+  return taken;
 }
 
 std::int64_t record_rows(const char *p, const char *end, int m, std::int64_t max_rows, int *gap) {

@@ -23,6 +23,9 @@
                             const std::int32_t *runs, int lo, int hi, std::int32_t best);        \
     /* Bit i is set when p[i] is one of the whitespace bytes, for i < 64. */                     \
     std::uint64_t space_bits_of(const char *p);                                                  \
+    /* record_rows for the narrow table (narrow_state.h): rows at a fixed stride. */             \
+    std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t max_rows,    \
+                                const char **after);                                             \
   }
 #include "kernel_sets.def"
 #undef KERNEL_SET_X
@@ -38,6 +41,8 @@ struct KernelSet {
   std::int32_t (*sweep_span)(std::int32_t *cur, const std::int32_t *up, const std::int32_t *up2,
                              const std::int32_t *runs, int lo, int hi, std::int32_t best);
   std::uint64_t (*space_bits_of)(const char *p);
+  std::int64_t (*record_strided)(const char *p, const char *end, int m, std::int64_t max_rows,
+                                 const char **after);
 };
 
 // Set number i of kernel_set_count(), as kernel_sets.def lists them.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "narrow_table.h"
 #include "row_kernels.h"
 #include "table_state.h"
 
@@ -30,6 +31,8 @@ constexpr int kChunks = (kMaxStride + kChunk - 1) / kChunk;
 constexpr std::int32_t kRowsPerFlush = 255;
 
 bool planned = false;
+int planned_columns = 0;
+bool is_narrow = false;  // the grid goes to the narrow table
 int forced_direct = -1;
 int kernel_limit = INT_MAX;  // the widest set; constant, so set before any other unit runs
 int kernel_in_use = 0;       // of the plan
@@ -37,6 +40,8 @@ int kernel_in_use = 0;       // of the plan
 // The kernels of the plan: the widest set the CPU has, within kernel_limit.
 void (*record_kernel)(const char *, int) = nullptr;
 std::int64_t (*rows_kernel)(const char *, const char *, int, std::int64_t, int *) = nullptr;
+std::int64_t (*strided_kernel)(const char *, const char *, int, std::int64_t,
+                               const char **) = nullptr;
 std::int32_t (*sweep_kernel)(std::int32_t *, const std::int32_t *, const std::int32_t *,
                              const std::int32_t *, int, int, std::int32_t) = nullptr;
 
@@ -110,6 +115,12 @@ void plan(const char *cells, int m) {
   record_kernel = kernels.record;
   rows_kernel = kernels.record_rows;
   sweep_kernel = kernels.sweep_span;
+  strided_kernel = kernels.record_strided;
+  planned_columns = m;
+  planned = true;
+  // Forcing direct widths is for testing the wide table at any width.
+  is_narrow = narrow::plan(m, forced_direct < 0) != narrow::Mode::none;
+  if (is_narrow) return;
   kernels.scan_row(cells, m);
   const RowCensus first = census(m);
   direct = forced_direct >= 0 ? forced_direct : choose_direct(first, m);
@@ -119,7 +130,6 @@ void plan(const char *cells, int m) {
   // A table that fits in the L2 cache takes every run; a wider one keeps the
   // short diagonals, which most runs hit, and logs the rest.
   logged_from = std::int64_t{m} * stride <= (1 << 18) ? m : 32;
-  planned = true;
 }
 
 void flush_direct() {
@@ -177,6 +187,10 @@ using namespace table;
 void record_row(const char *cells, std::int32_t m) {
   if (m <= 0) return;
   if (!planned) plan(cells, m);
+  if (is_narrow) {
+    narrow::record_row(cells, m);
+    return;
+  }
   record_kernel(cells, m);
   rows_recorded(1);
 }
@@ -185,6 +199,7 @@ std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std
                          const char **after) {
   // The first row plans the grid through record_row.
   if (!planned || m <= 0) return 0;
+  if (is_narrow) return strided_kernel(first, end, m, max_rows, after);
   std::int64_t done = 0;
   const char *p = first;
   while (done < max_rows) {
@@ -206,6 +221,10 @@ void accumulate_runs(std::int32_t m) {
   if (m <= 0) return;
   std::fill(widest, widest + m, 0);
   if (!planned) return;  // no row at all
+  if (is_narrow) {
+    narrow::accumulate(m, widest);
+    return;
+  }
   flush_direct();
   const int top = std::min(m - 1, std::max({logged_from - 1, longest_emptied, sort_log(m)}));
   for (auto &diagonal : sweep) std::fill(diagonal, diagonal + m + 2, 0);
@@ -245,7 +264,10 @@ std::int64_t run_cell(int d, int a) {
 }
 
 TablePlan table_plan() {
-  return {planned, direct, logged_from, by_zeros, batched, kernel_in_use};
+  if (planned && is_narrow) {
+    return {true, narrow::windows, planned_columns, false, false, kernel_in_use, narrow::mode};
+  }
+  return {planned, direct, logged_from, by_zeros, batched, kernel_in_use, narrow::Mode::none};
 }
 
 void force_direct_widths(int widths) {
@@ -258,7 +280,8 @@ int limit_kernels(int set) {
 }
 
 void clear_table() {
-  if (planned) {
+  if (planned && is_narrow) narrow::clear(planned_columns);
+  if (planned && !is_narrow) {
     std::memset(cou, 0, sizeof(cou[0]) * static_cast<std::size_t>(run_cell(logged_from, 0)));
     const std::size_t cells = static_cast<std::size_t>(stride + 63) / 64 * 64;
     for (int k = 0; k < kMaxDirect; ++k) {
@@ -279,4 +302,5 @@ void clear_table() {
   logged = 0;
   longest_emptied = -1;
   planned = false;
+  is_narrow = false;
 }

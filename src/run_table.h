@@ -26,6 +26,8 @@
 
 #include <cstdint>
 
+#include "narrow_state.h"
+
 // The widest row the table holds, and the size of the row buffer t (one more,
 // for the terminating NUL of a gathered row).
 constexpr int kMaxColumns = 5004;
@@ -81,11 +83,15 @@ struct TablePlan {
   bool by_zeros;      // runs are found between consecutive zeros
   bool batched;       // bulk rows' counter increments are batched across rows
   int kernel_set;     // the kernels in use, numbered as in kernel_sets.h
+  // How a narrow grid is counted (narrow_state.h), or none for the table
+  // described above; for a narrow grid direct_widths is its window widths.
+  narrow::Mode narrow;
 };
 TablePlan table_plan();
 
 // For tests: -1 lets the first row choose how many narrow widths are counted
-// directly (the program's way); 0 to 4 forces that many.
+// directly (the program's way); 0 to 4 forces that many, and with them the
+// table for wide grids whatever the width.
 void force_direct_widths(int widths);
 
 // For tests and tools: the next grid uses the widest kernel set numbered at

@@ -1,7 +1,8 @@
 // The few vector operations the row kernels and the reader are built from, on
 // words of 64 bytes: load, find the '0' bytes or the whitespace bytes,
 // combine such masks, turn one into 64 bits (bit i for byte i), and add one
-// to a byte counter for every byte a mask holds.
+// to a byte counter for every byte a mask holds, or for every byte it does
+// not.
 //
 // Which instruction set a unit gets is chosen by the macros it is compiled
 // with: KERNELS_AVX512, KERNELS_AVX2 or KERNELS_PORTABLE for the kernel sets
@@ -65,6 +66,10 @@ inline std::uint64_t bits_of(Mask m) {
 inline void count(std::uint8_t *counter, Mask m) {
   const __m512i c = _mm512_load_si512(counter);
   _mm512_store_si512(counter, _mm512_mask_add_epi8(c, m, c, _mm512_set1_epi8(1)));
+}
+// The same for every byte the mask does not hold.
+inline void count_unset(std::uint8_t *counter, Mask m) {
+  count(counter, static_cast<Mask>(~m));
 }
 
 #elif VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
@@ -170,6 +175,14 @@ inline void count(std::uint8_t *counter, const Mask &m) {
     store_aligned(at, lane_sub(load_aligned(at), m.lane[i]));
   }
 }
+// The same for every byte the mask does not hold: 0xFF - lane is -1 there,
+// 0 where it holds.
+inline void count_unset(std::uint8_t *counter, const Mask &m) {
+  for (int i = 0; i < kLanes; ++i) {
+    std::uint8_t *at = counter + kLaneBytes * i;
+    store_aligned(at, lane_sub(load_aligned(at), lane_sub(splat(0xFF), m.lane[i])));
+  }
+}
 
 #elif VECTOR_LAYER_NEON
 // 64 bytes de-interleaved by vld4q: byte 4 j + k of the word is lane j of
@@ -212,6 +225,12 @@ inline std::uint64_t bits_of(const Mask &m) {
 inline void count(std::uint8_t *counter, const Mask &m) {
   uint8x16x4_t c = vld4q_u8(counter);
   for (int k = 0; k < 4; ++k) c.val[k] = vsubq_u8(c.val[k], m.val[k]);
+  vst4q_u8(counter, c);
+}
+// The same for every byte the mask does not hold.
+inline void count_unset(std::uint8_t *counter, const Mask &m) {
+  uint8x16x4_t c = vld4q_u8(counter);
+  for (int k = 0; k < 4; ++k) c.val[k] = vaddq_u8(c.val[k], vaddq_u8(m.val[k], vdupq_n_u8(1)));
   vst4q_u8(counter, c);
 }
 
@@ -271,6 +290,13 @@ inline std::uint64_t bits_of(const Mask &m) {
 inline void count(std::uint8_t *counter, const Mask &m) {
   for (int i = 0; i < 8; ++i) {
     const std::uint64_t c = load_word(counter + 8 * i) + (m.word[i] >> 7);
+    __builtin_memcpy(counter + 8 * i, &c, 8);
+  }
+}
+// The same for every byte the mask does not hold.
+inline void count_unset(std::uint8_t *counter, const Mask &m) {
+  for (int i = 0; i < 8; ++i) {
+    const std::uint64_t c = load_word(counter + 8 * i) + ((~m.word[i] & kHigh) >> 7);
     __builtin_memcpy(counter + 8 * i, &c, 8);
   }
 }

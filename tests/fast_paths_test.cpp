@@ -160,6 +160,7 @@ struct PlanCase {
   bool logs;  // whether any run is logged
   bool by_zeros;
   bool batched;
+  narrow::Mode narrow = narrow::Mode::none;
 };
 
 std::string random_row(int m, double density, unsigned seed) {
@@ -178,9 +179,21 @@ const PlanCase kPlans[] = {
     {"zeros_half_again_the_runs", 3000, [](int m) { return repeated("10100", m); }, 1, true, true,
      false},
     {"few_zeros", 5000, [](int m) { return random_row(m, 0.99, 2); }, 0, true, true, false},
-    // Below 256 columns a row is too small a sample for direct counts.
-    {"narrow_alternating_row", 255, [](int m) { return repeated("10", m); }, 0, false, true, true},
-    {"narrowest_direct_row", 256, [](int m) { return repeated("10", m); }, 1, false, true, false},
+    // Below 256 columns the narrow table takes the grid, whatever its rows:
+    // every width counted in windows up to 8 columns, patterns up to 16,
+    // then the four narrowest widths in windows and longer runs by length.
+    {"one_column", 1, [](int m) { return ones(m); }, 1, false, false, false, narrow::Mode::windows},
+    {"widest_windows", 8, [](int m) { return repeated("10", m); }, 8, false, false, false,
+     narrow::Mode::windows},
+    {"narrowest_patterns", 9, [](int m) { return ones(m); }, 0, false, false, false,
+     narrow::Mode::patterns},
+    {"widest_patterns", 16, [](int m) { return zeros(m); }, 0, false, false, false,
+     narrow::Mode::patterns},
+    {"narrowest_runs", 17, [](int m) { return ones(m); }, 4, false, false, false,
+     narrow::Mode::runs},
+    {"widest_narrow", 255, [](int m) { return repeated("10", m); }, 4, false, false, false,
+     narrow::Mode::runs},
+    {"narrowest_wide", 256, [](int m) { return repeated("10", m); }, 1, false, true, false},
     // The table stops fitting in L2, and long runs start to be logged,
     // between 496 and 497 columns.
     {"widest_unlogged", 496, [](int m) { return random_row(m, 0.99, 3); }, 0, false, true, true},
@@ -208,6 +221,7 @@ TEST_P(Plans, FirstRowChoosesThePlan) {
   EXPECT_EQ(plan.logged_from < c.m, c.logs) << "logged from diagonal " << plan.logged_from;
   EXPECT_EQ(plan.by_zeros, c.by_zeros);
   EXPECT_EQ(plan.batched, c.batched);
+  EXPECT_EQ(plan.narrow, c.narrow);
   EXPECT_FALSE(table_plan().planned) << "clear_table forgets the plan";
 }
 

@@ -30,6 +30,7 @@ std::pair<std::int64_t, std::int64_t> both_answers(const std::vector<std::string
 }
 
 TEST(RunTable, CountsRunsByLengthAndStart) {
+  force_direct_widths(0);  // the table for wide grids, at a width that shows its cells
   const char *rows[] = {"11", "01", "01"};
   for (const char *row : rows) {
     std::memcpy(t, row, 2);
@@ -42,6 +43,7 @@ TEST(RunTable, CountsRunsByLengthAndStart) {
   EXPECT_EQ(best_area(2), 3);
   const std::int64_t cell = run_cell(1, 0);
   clear_table();
+  force_direct_widths(-1);
   EXPECT_EQ(cou[cell], 0);
 }
 
@@ -122,6 +124,7 @@ TEST_P(RunTableKernels, DirectCountsSurviveFlushes) {
 // Counts near 2^31 rows: the sweep adds two of them before it subtracts, and
 // the score is past 32 bits.
 TEST_P(RunTableKernels, CountsNearTheLimitOfRows) {
+  force_direct_widths(0);
   std::memset(t, '1', 4);
   record_row(t, 4);
   ASSERT_EQ(cou[run_cell(3, 0)], 1);

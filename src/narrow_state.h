@@ -1,0 +1,59 @@
+// The state of the table for narrow grids, shared by its bookkeeping
+// (narrow_table.cpp) and its kernel (record_strided in row_kernels.cpp).
+//
+// A narrow row is short enough that the fixed cost of handling a row on its
+// own, a few dozen cycles, is most of the work. Rows of the usual layout sit
+// at a fixed stride s (word and separator), so the byte at offset q from a
+// row start always holds column q mod s: the kernel looks at many rows per
+// vector and never at a row alone, in one of three ways:
+// - windows (m <= kWindowsUpTo): for every width k + 1 <= m, byte counters
+//   count at each offset q the rows whose cells q ... q + k are all ones.
+//   They are indexed by the offset within a period of P = lcm(64, s) bytes,
+//   so that a 64-byte load always meets the same counters, and are added
+//   into interval counts per column before they can wrap.
+// - patterns (m <= kPatternsUpTo): a row is one of 2^m patterns; one count
+//   per pattern, and the interval counts come from a superset sum at the end.
+// - runs (m < kNarrowBelow): windows for the kRunWindows narrowest widths,
+//   and each row's longer runs counted by start and length.
+#pragma once
+
+#include <cstdint>
+
+namespace narrow {
+
+enum class Mode : std::uint8_t { none, windows, patterns, runs };
+
+constexpr int kWindowsUpTo = 8;
+constexpr int kPatternsUpTo = 16;
+constexpr int kNarrowBelow = 256;
+constexpr int kRunWindows = 4;
+constexpr int kMaxWindows = kWindowsUpTo > kRunWindows ? kWindowsUpTo : kRunWindows;
+
+// The widest stride the kernel takes: a word and its separator.
+constexpr int kMaxStride = 512;
+// The longest period of the byte counters, lcm(64, s) <= 64 s.
+constexpr int kMaxPeriod = 64 * kMaxStride;
+// A byte counter takes one increment per period; folded before it wraps.
+constexpr int kPeriodsPerFold = 255;
+
+extern Mode mode;
+extern int windows;  // widths 1 ... windows are counted by the byte counters
+
+// window_bytes[k][q]: rows since the last fold whose cells at offsets
+// q ... q + k of their period are all ones, for the stride window_stride.
+alignas(64) extern std::uint8_t window_bytes[kMaxWindows][kMaxPeriod + 64];
+extern int window_stride;  // 0 before the first strided row
+extern int periods;        // periods begun since the last fold
+extern int touched_bytes;  // window_bytes[k][0 ... touched_bytes) may be non-zero
+
+// Adds the byte counters into the interval counts and clears them.
+void fold_windows(int m);
+
+// pattern_count[p]: rows whose cells form pattern p (bit j for cell j).
+extern std::uint32_t pattern_count[1u << kPatternsUpTo];
+
+// run_count[d][a]: runs of d + 1 cells from column a, of more than
+// `windows` cells (the shorter ones are all in the window counts).
+extern std::int32_t run_count[kNarrowBelow][kNarrowBelow];
+
+}  // namespace narrow

@@ -1,0 +1,147 @@
+#include "narrow_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace narrow {
+
+Mode mode = Mode::none;
+int windows = 0;
+alignas(64) std::uint8_t window_bytes[kMaxWindows][kMaxPeriod + 64];
+int window_stride = 0;
+int periods = 0;
+int touched_bytes = 0;
+std::uint32_t pattern_count[1u << kPatternsUpTo];
+std::int32_t run_count[kNarrowBelow][kNarrowBelow];
+
+namespace {
+
+// window_count[k][l]: rows, folded so far, that are all ones on [l, l + k].
+std::int32_t window_count[kMaxWindows][kNarrowBelow];
+
+// Interval counts of two columns of the final pass over run_count.
+std::uint32_t column[2][kNarrowBelow + 1];
+
+// Bits l ... l + d set.
+std::uint32_t interval_bits(int l, int d) {
+  return ((std::uint32_t{2} << d) - 1) << l;
+}
+
+}  // namespace
+
+Mode plan(int m, bool allowed) {
+  if (!allowed || m >= kNarrowBelow) {
+    mode = Mode::none;
+    windows = 0;
+  } else if (m <= kWindowsUpTo) {
+    mode = Mode::windows;
+    windows = m;
+  } else if (m <= kPatternsUpTo) {
+    mode = Mode::patterns;
+    windows = 0;
+  } else {
+    mode = Mode::runs;
+    windows = kRunWindows;
+  }
+  return mode;
+}
+
+void record_row(const char *cells, int m) {
+  if (mode == Mode::patterns) {
+    std::uint32_t pattern = 0;
+    for (int j = 0; j < m; ++j) pattern |= std::uint32_t{cells[j] != '0'} << j;
+    ++pattern_count[pattern];
+    return;
+  }
+  // Each run of ones [first, j): its windows of up to `windows` cells, and
+  // the run itself when it is longer.
+  int first = 0;
+  for (int j = 0; j <= m; ++j) {
+    if (j < m && cells[j] != '0') continue;
+    for (int l = first; l < j; ++l) {
+      for (int k = 0; k < windows && l + k < j; ++k) ++window_count[k][l];
+    }
+    if (j - first > windows) ++run_count[j - first - 1][first];
+    first = j + 1;
+  }
+}
+
+void fold_windows(int m) {
+  const int s = window_stride;
+  for (int q = 0, col = 0; q < touched_bytes; ++q) {
+    for (int k = 0; k < windows && col + k < m; ++k) window_count[k][col] += window_bytes[k][q];
+    if (++col == s) col = 0;
+  }
+  for (int k = 0; k < windows; ++k) {
+    std::memset(window_bytes[k], 0, static_cast<std::size_t>(touched_bytes));
+  }
+  periods = 0;
+  touched_bytes = 0;
+}
+
+void accumulate(int m, std::int32_t *widest) {
+  if (window_stride != 0) fold_windows(m);
+  std::fill(widest, widest + m, 0);
+  if (mode == Mode::patterns) {
+    // Superset sums: afterwards pattern_count[p] counts the rows whose
+    // pattern holds every bit of p, which for an interval's bits is the rows
+    // all ones on it. Each is at most n.
+    const std::uint32_t patterns = std::uint32_t{1} << m;
+    for (int b = 0; b < m; ++b) {
+      for (std::uint32_t p = 0; p < patterns; ++p) {
+        if ((p >> b & 1) == 0) pattern_count[p] += pattern_count[p | std::uint32_t{1} << b];
+      }
+    }
+    for (int d = 0; d < m; ++d) {
+      for (int l = 0; l + d < m; ++l) {
+        widest[d] =
+            std::max(widest[d], static_cast<std::int32_t>(pattern_count[interval_bits(l, d)]));
+      }
+    }
+    return;
+  }
+  for (int d = 0; d < std::min(windows, m); ++d) {
+    widest[d] = *std::max_element(window_count[d], window_count[d] + (m - d));
+  }
+  if (mode != Mode::runs) return;
+  // C(l, r), the rows all ones on [l, r] through a run longer than
+  // `windows`, is a two-dimensional sum over the runs [a, b] with a <= l and
+  // b >= r: C(l, r) = R(l, r) + C(l - 1, r) + C(l, r + 1) - C(l - 1, r + 1),
+  // taken column by column from the last; a column reads only what the one
+  // after it has just written. Sums are modulo 2^32, where they are exact:
+  // every true count is at most n < 2^31. Index 0 is l = -1.
+  std::fill(column[0], column[0] + m + 1, 0);
+  std::fill(column[1], column[1] + m + 1, 0);
+  for (int r = m - 1; r >= 0; --r) {
+    std::uint32_t *cur = column[r % 2];
+    const std::uint32_t *next = column[(r + 1) % 2];  // C(., r + 1)
+    for (int l = 0; l <= r; ++l) {
+      const auto runs = static_cast<std::uint32_t>(run_count[r - l][l]);
+      cur[l + 1] = runs + cur[l] + next[l + 1] - next[l];
+      if (r - l >= windows)
+        widest[r - l] = std::max(widest[r - l], static_cast<std::int32_t>(cur[l + 1]));
+    }
+  }
+}
+
+void clear(int m) {
+  if (window_stride != 0) {
+    for (int k = 0; k < windows; ++k) {
+      std::memset(window_bytes[k], 0, static_cast<std::size_t>(touched_bytes));
+    }
+  }
+  for (auto &counts : window_count) std::fill(counts, counts + kNarrowBelow, 0);
+  if (mode == Mode::patterns) {
+    std::fill(pattern_count, pattern_count + (std::size_t{1} << m), 0u);
+  }
+  if (mode == Mode::runs) {
+    for (int d = 0; d < m; ++d) std::fill(run_count[d], run_count[d] + m, 0);
+  }
+  window_stride = 0;
+  periods = 0;
+  touched_bytes = 0;
+  mode = Mode::none;
+  windows = 0;
+}
+
+}  // namespace narrow

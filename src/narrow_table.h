@@ -1,0 +1,26 @@
+// The table's bookkeeping for narrow grids (see narrow_state.h): what
+// run_table.cpp calls when its plan says the grid is narrow.
+#pragma once
+
+#include <cstdint>
+
+#include "narrow_state.h"
+
+namespace narrow {
+
+// Chooses how a grid of m columns is counted; Mode::none when it is not
+// narrow, or when the narrow ways are not allowed.
+Mode plan(int m, bool allowed);
+
+// Folds one row into the narrow table, cell by cell: the way of rows that
+// are not at a fixed stride, and of the first row.
+void record_row(const char *cells, int m);
+
+// Sets widest[d], for d < m, to the largest number of rows that are all ones
+// on an interval of d + 1 columns.
+void accumulate(int m, std::int32_t *widest);
+
+// Forgets every row recorded so far.
+void clear(int m);
+
+}  // namespace narrow
