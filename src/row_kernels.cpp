@@ -126,10 +126,9 @@ inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
 // stop, the zero (or the end of the row) after its last one; along the row
 // starts and stops alternate, so one pass collects both and the run [a, b]
 // is the pair (a, b + 1). With K > 0 few runs are left, so fewer positions
-// are written without branches.
-template <int K>
+// are written without branches, unless the caller says otherwise.
+template <int K, int kUnrolled = (K > 0 ? 4 : 8)>
 inline int collect_ends(int m, std::int32_t *bounds) {
-  constexpr int kUnrolled = K > 0 ? 4 : 8;
   const int words = (m + 63) / 64;
   int count = 0;
   std::uint64_t before = 0;       // the cell before the word, as bit 0
@@ -456,17 +455,68 @@ inline void count_windows_of(const char *p, int bytes, int period, int m) {
 static_assert(narrow::kMaxWindows == 8, "count_windows_of has a case for every width");
 
 // The runs of more than K cells of each row, from the batch's zero bits.
+// Their bounds are gathered over many rows and applied in one loop: a loop
+// per row would mispredict its exit on every row.
+constexpr int kGatheredBounds = 1 << 13;
+std::int32_t gathered_bounds[kGatheredBounds + kPositions];
+
+// The same for rows of at most 64 cells, one word each: the first long run
+// of a row is gathered without a branch, and the loop for the others is
+// mostly not taken. (Four without a branch measured slower: most rows of
+// random grids have none or one.)
+template <int K>
+inline void count_long_runs_in_words(int rows, int s, int m) {
+  constexpr int kUnrolled = 1;
+  constexpr std::uint64_t kStop = std::uint64_t{1} << 63;
+  const std::uint64_t cells = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
+  std::int32_t *const counts = &narrow::run_count[0][0];
+  int gathered = 0;
+  for (int r = 0; r < rows; ++r) {
+    const std::uint64_t o = ~zero_bits_at(r * s) & cells;
+    std::uint64_t windows = o;  // bit j: cells j ... j + K all ones
+    for (int k = 1; k <= K; ++k) windows &= o >> k;
+    std::uint64_t starts = o & ~(o << 1) & windows;
+    std::uint64_t lasts = o & ~(o >> 1) & (windows << K);
+    const int runs = __builtin_popcountll(starts);
+    for (int i = 0; i < kUnrolled; ++i) {
+      const int first = __builtin_ctzll(starts | kStop);
+      const int last = __builtin_ctzll(lasts | kStop);
+      gathered_bounds[gathered + i] = (last - first) * narrow::kNarrowBelow + first;
+      starts &= starts - 1;
+      lasts &= lasts - 1;
+    }
+    for (int i = kUnrolled; starts != 0; ++i) {
+      const int first = __builtin_ctzll(starts);
+      gathered_bounds[gathered + i] =
+          (__builtin_ctzll(lasts) - first) * narrow::kNarrowBelow + first;
+      starts &= starts - 1;
+      lasts &= lasts - 1;
+    }
+    gathered += runs;
+    if (gathered > kGatheredBounds - 64 || r + 1 == rows) {
+      for (int i = 0; i < gathered; ++i) ++counts[gathered_bounds[i]];
+      gathered = 0;
+    }
+  }
+}
+
 template <int K>
 inline void count_long_runs(int rows, int s, int m) {
+  if (m <= 64) return count_long_runs_in_words<K>(rows, s, m);
   const int words = (m + 63) / 64;
-  std::int32_t *bounds = positions[0] + 1;
+  std::int32_t *const counts = &narrow::run_count[0][0];
+  int gathered = 0;
   for (int r = 0; r < rows; ++r) {
     for (int w = 0; w < words; ++w) ones[w] = ~zero_bits_at(r * s + 64 * w);
     if (m % 64 != 0) ones[words - 1] &= (std::uint64_t{1} << (m % 64)) - 1;
     ones[words] = 0;
-    const int count = collect_ends<K>(m, bounds);
-    for (int i = 0; i < count; i += 2) {
-      ++narrow::run_count[bounds[i + 1] - bounds[i] - 1][bounds[i]];
+    gathered += collect_ends<K, 8>(m, gathered_bounds + gathered);
+    if (gathered > kGatheredBounds - (m + 2) || r + 1 == rows) {
+      for (int i = 0; i < gathered; i += 2) {
+        const std::int32_t first = gathered_bounds[i];
+        ++counts[(gathered_bounds[i + 1] - first - 1) * narrow::kNarrowBelow + first];
+      }
+      gathered = 0;
     }
   }
 }
