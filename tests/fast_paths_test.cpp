@@ -47,8 +47,27 @@ std::string zeros(int m) {
 struct FastPathCase {
   const char *name;
   std::function<std::string()> text;
-  std::int64_t answer;
+  std::int64_t answer;  // kReference: the reference table's, whatever it is
 };
+
+constexpr std::int64_t kReference = -1;
+
+// Rows of random cells of the given density, reproducibly.
+std::string random_cells(std::mt19937_64 &rng, int m, double density) {
+  std::bernoulli_distribution one(density);
+  std::string row;
+  for (int j = 0; j < m; ++j) row += one(rng) ? '1' : '0';
+  return row;
+}
+
+// n random rows of m cells, each followed by separator(i).
+std::string random_grid(int n, int m, double density, unsigned seed,
+                        const std::function<std::string(int)> &separator) {
+  std::mt19937_64 rng(seed);
+  std::string text = std::to_string(n) + " " + std::to_string(m) + "\n";
+  for (int i = 0; i < n; ++i) text += random_cells(rng, m, density) + separator(i);
+  return text;
+}
 
 const FastPathCase kCases[] = {
     // Byte-counter flushes: more rows than a byte counter holds, with the
@@ -104,6 +123,52 @@ const FastPathCase kCases[] = {
            30000, 37, [](int i) { return i % 5 ? ones(37) : repeated("1110", 37); }, "\r\n");
      },
      888000},
+    // Narrow grids, many rows per vector. Windows: byte counters folded
+    // after 255 periods (32 rows of one column each) and when the stride
+    // changes between LF and CRLF rows.
+    {"narrow_windows_folded",
+     [] { return grid_text(20000, 1, [](int i) { return i % 3 ? "1" : "0"; }); }, 13333},
+    {"narrow_windows_of_ones_folded", [] { return grid_text(20000, 2, [](int) { return "11"; }); },
+     40000},
+    {"narrow_windows_across_strides",
+     [] {
+       return random_grid(30000, 5, 0.8, 1, [](int i) { return (i / 700) % 2 ? "\r\n" : "\n"; });
+     },
+     kReference},
+    {"narrow_windows_every_width",
+     [] { return random_grid(40000, 8, 0.9, 2, [](int) { return "\n"; }); }, kReference},
+    // Patterns, with the superset sum over all 16 cells.
+    {"narrow_patterns", [] { return random_grid(30000, 16, 0.85, 3, [](int) { return "\n"; }); },
+     kReference},
+    {"narrow_patterns_nine", [] { return random_grid(30000, 9, 0.6, 4, [](int) { return " "; }); },
+     kReference},
+    // Runs: the windows of the four narrowest widths, and longer runs from
+    // one word a row or from several.
+    {"narrow_runs_in_a_word",
+     [] { return random_grid(30000, 40, 0.92, 5, [](int) { return "\r\n"; }); }, kReference},
+    {"narrow_runs_of_a_word", [] { return grid_text(5000, 64, [](int) { return ones(64); }); },
+     5000 * 64},
+    {"narrow_runs_in_words",
+     [] { return random_grid(20000, 200, 0.97, 6, [](int) { return "\n"; }); }, kReference},
+    // A batch breaks at a row of another layout, and takes up again after
+    // it: separators of one to three bytes, words longer than m, and a
+    // separator too long for a stride.
+    {"narrow_separators_mixed",
+     [] {
+       const char *separators[] = {" ", "\t", "\r\n", "  ", " \t\n", "    "};
+       return random_grid(30000, 12, 0.7, 7, [&](int i) { return separators[(i / 5) % 6]; });
+     },
+     kReference},
+    {"narrow_long_words",
+     [] {
+       std::mt19937_64 rng(8);
+       std::string text = "30000 20\n";
+       for (int i = 0; i < 30000; ++i) {
+         text += random_cells(rng, 20, 0.9) + (i % 1000 == 999 ? "0101" : "10") + "\n";
+       }
+       return text;
+     },
+     kReference},
     // Zero indexes of a logging grid: only the row's own runs may be logged,
     // never the lanes past them.
     {"zero_indexes_log_only_real_runs",
@@ -133,12 +198,14 @@ TEST_P(FastPaths, AgreeWithTheKnownAnswerAndTheReference) {
   const std::string text = c.text();
   const SolveResult reference = reference_solve_text(text, 0, kMaxColumns);
   ASSERT_EQ(reference.status, kStatusOk) << reference.message;
-  ASSERT_EQ(reference.answer, c.answer) << "the case's own answer";
+  if (c.answer != kReference) {
+    ASSERT_EQ(reference.answer, c.answer) << "the case's own answer";
+  }
   // Whole blocks, and fills of an odd size so that batches end anywhere.
   for (const std::size_t chunk : {std::size_t{0}, std::size_t{65537}}) {
     const SolveResult got = solve_text(text, chunk);
     ASSERT_EQ(got.status, kStatusOk) << got.message;
-    EXPECT_EQ(got.answer, c.answer) << "fill chunk " << chunk;
+    EXPECT_EQ(got.answer, reference.answer) << "fill chunk " << chunk;
   }
 }
 
