@@ -36,6 +36,7 @@ enum class Content {
   kVaryingDensity,   // each row independent cells, its density drawn anew
   kIdenticalBlocks,  // stretches of up to 600 copies of one random row
   kLateLongRuns,     // short runs for two thirds of the rows, then long runs
+  kCutoffRuns,       // runs one cell shorter than logged, logged or one cell longer
   kLogFilling,       // copies of the first row, then more logged runs than the log holds
 };
 
@@ -52,7 +53,7 @@ enum class First {
 
 // How the rows are written.
 enum class Layout {
-  kLF,         // each row and a newline
+  kLF,         // each row and a newline, then words past the n rows, which are no rows
   kCRLF,       // each row and \r\n
   kMixed,      // stretches of rows sharing a separator of one to three whitespace
                // bytes; some ones written as other bytes
@@ -95,6 +96,18 @@ const Shape kShapes[] = {
     {"blocks of 300",              Content::kIdenticalBlocks, First::kShortRuns,  3000,  300,  0.5, 1.0, Layout::kCRLF,      4093,  203},
     {"blocks of 505",              Content::kIdenticalBlocks, First::kOnes,       3000,  505,  0.9, 1.0, Layout::kLF,        0,     204},
     {"blocks of 5004",             Content::kIdenticalBlocks, First::kRandom,     800,   5004, 0.4, 1.0, Layout::kLongWords, 0,     205},
+    // Runs around the length from which a wide table logs them.
+    {"runs near the cutoff, 497",  Content::kVaryingDensity, First::kOnes,        3000,  497,  0.96, 0.99, Layout::kLF,      0,     121},
+    {"runs near the cutoff, 600",  Content::kVaryingDensity, First::kRandom,      2000,  600,  0.96, 0.98, Layout::kLF,      65537, 122},
+    {"runs near the cutoff, 2100", Content::kVaryingDensity, First::kOneZero,     1000,  2100, 0.96, 0.98, Layout::kCRLF,    0,     123},
+    {"cutoff runs, 496",           Content::kCutoffRuns,     First::kOnes,        2000,  496,  0.0, 0.0, Layout::kLF,        0,     124},
+    {"cutoff runs, 497",           Content::kCutoffRuns,     First::kOnes,        2000,  497,  0.0, 0.0, Layout::kLF,        0,     125},
+    {"cutoff runs, 600",           Content::kCutoffRuns,     First::kRandom,      2000,  600,  0.0, 0.0, Layout::kCRLF,      0,     126},
+    {"cutoff runs, 1024",          Content::kCutoffRuns,     First::kOneZero,     1000,  1024, 0.0, 0.0, Layout::kLF,        4093,  127},
+    {"cutoff runs, 5004",          Content::kCutoffRuns,     First::kHalfZeros,   300,   5004, 0.0, 0.0, Layout::kLF,        0,     128},
+    {"blocks near the cutoff, 505",Content::kIdenticalBlocks, First::kOnes,       3000,  505,  0.95, 1.0, Layout::kLF,       0,     206},
+    {"blocks near the cutoff, 511",Content::kIdenticalBlocks, First::kOnes,       3000,  511,  0.95, 1.0, Layout::kCRLF,     4093,  207},
+    {"blocks near the cutoff, 1500",Content::kIdenticalBlocks, First::kOneZero,   2000,  1500, 0.95, 1.0, Layout::kLF,       0,     208},
     // A first row unlike the rest, so the plan it chooses fits them badly.
     {"alternating, then zeros",    Content::kVaryingDensity, First::kAlternating, 300,   256,  0.0, 0.0, Layout::kLF,        0,     301},
     {"alternating, then sparse",   Content::kVaryingDensity, First::kAlternating, 1000,  257,  0.0, 0.1, Layout::kLF,        0,     302},
@@ -122,6 +135,8 @@ const char *content_name(Content c) {
       return "identical blocks";
     case Content::kLateLongRuns:
       return "late long runs";
+    case Content::kCutoffRuns:
+      return "runs at the log cutoff";
     default:
       return "log filling";
   }
@@ -175,6 +190,16 @@ void logged_runs_row(std::mt19937_64 &rng, int m, char *row) {
   }
 }
 
+// Runs of kLoggedRun - 1 to kLoggedRun + 1 cells between single zeros.
+void cutoff_runs_row(std::mt19937_64 &rng, int m, char *row) {
+  std::fill(row, row + m, '1');
+  for (int j = -static_cast<int>(rng() % (kLoggedRun + 2)); j < m;) {
+    j += kLoggedRun - 1 + static_cast<int>(rng() % 3);
+    if (j >= 0 && j < m) row[j] = '0';
+    ++j;
+  }
+}
+
 // One long run somewhere, or all ones but for a few zeros.
 void long_run_row(std::mt19937_64 &rng, int m, char *row) {
   if (rng() % 4 == 0) {
@@ -216,6 +241,9 @@ std::string grid_cells(const Shape &s, int n, std::mt19937_64 &rng) {
         } else {
           long_run_row(rng, s.m, row);
         }
+        break;
+      case Content::kCutoffRuns:
+        cutoff_runs_row(rng, s.m, row);
         break;
       case Content::kLogFilling:
         if (10 * i < n) {
@@ -280,6 +308,10 @@ std::string grid_text(const Shape &s, int n, const std::string &cells, std::mt19
       stretch = std::uniform_int_distribution<int>(0, 300)(rng);
     }
     if (i + 1 < n || rng() % 2 == 0) text += sep;
+  }
+  if (s.layout == Layout::kLF) {
+    text += '\n';  // the last row's newline may have been left out
+    for (int i = 0; i < 3; ++i) text += std::string(static_cast<std::size_t>(s.m), '1') + '\n';
   }
   return text;
 }
