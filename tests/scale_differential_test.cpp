@@ -20,13 +20,8 @@
 
 namespace {
 
-// Under the sanitizers every memory access costs several times more; the
-// grids that are not sized by the log keep their shape with fewer rows.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kRowDivisor = 4;
-#else
-constexpr int kRowDivisor = 1;
-#endif
+// Each shape is built from this many seeds: 16 s.seed and the next ones.
+constexpr int kSeedsPerShape = 3;
 
 // A wide table logs runs of this many cells or more instead of counting them.
 constexpr int kLoggedRun = 33;
@@ -81,7 +76,7 @@ const Shape kShapes[] = {
     {"63 columns",                 Content::kVaryingDensity, First::kRandom,      6000,  63,   0.5, 1.0, Layout::kLF,        65537, 104},
     {"64 columns",                 Content::kVaryingDensity, First::kOnes,        6000,  64,   0.7, 1.0, Layout::kCRLF,      0,     105},
     {"65 columns",                 Content::kVaryingDensity, First::kRandom,      6000,  65,   0.4, 1.0, Layout::kLongWords, 4093,  106},
-    {"255 columns",                Content::kVaryingDensity, First::kShortRuns,   3000,  255,  0.3, 0.9, Layout::kLF,        0,     107},
+    {"255 columns",                Content::kVaryingDensity, First::kShortRuns,   3000,  255,  0.3, 0.9, Layout::kCRLF,      0,     107},
     {"256 columns",                Content::kVaryingDensity, First::kRandom,      3000,  256,  0.2, 0.8, Layout::kLF,        0,     108},
     {"257 columns",                Content::kVaryingDensity, First::kShortRuns,   3000,  257,  0.3, 0.9, Layout::kCRLF,      65537, 109},
     {"496 columns",                Content::kVaryingDensity, First::kOnes,        2000,  496,  0.9, 1.0, Layout::kLF,        0,     110},
@@ -91,6 +86,7 @@ const Shape kShapes[] = {
     {"513 columns",                Content::kVaryingDensity, First::kRandom,      2000,  513,  0.3, 1.0, Layout::kMixed,     0,     114},
     {"5004 columns",               Content::kVaryingDensity, First::kRandom,      600,   5004, 0.5, 1.0, Layout::kLF,        0,     115},
     // Many identical rows: counts pass every multiple of the flush period.
+    {"blocks of 8",                Content::kIdenticalBlocks, First::kOnes,       20000, 8,    0.5, 1.0, Layout::kCRLF,      0,     209},
     {"blocks of 64",               Content::kIdenticalBlocks, First::kOnes,       20000, 64,   0.5, 1.0, Layout::kLF,        65537, 201},
     {"blocks of 256",              Content::kIdenticalBlocks, First::kRandom,     4000,  256,  0.3, 0.9, Layout::kLF,        0,     202},
     {"blocks of 300",              Content::kIdenticalBlocks, First::kShortRuns,  3000,  300,  0.5, 1.0, Layout::kCRLF,      4093,  203},
@@ -213,7 +209,8 @@ void long_run_row(std::mt19937_64 &rng, int m, char *row) {
 }
 
 // The grid's cells, row after row.
-std::string grid_cells(const Shape &s, int n, std::mt19937_64 &rng) {
+std::string grid_cells(const Shape &s, std::mt19937_64 &rng) {
+  const int n = s.n;
   const auto m = static_cast<std::size_t>(s.m);
   std::string cells(static_cast<std::size_t>(n) * m, '0');
   std::uniform_real_distribution<double> density(s.low, s.high);
@@ -283,7 +280,8 @@ std::string separator(std::mt19937_64 &rng) {
 }
 
 // The whole input: header, then the rows in the shape's layout.
-std::string grid_text(const Shape &s, int n, const std::string &cells, std::mt19937_64 &rng) {
+std::string grid_text(const Shape &s, const std::string &cells, std::mt19937_64 &rng) {
+  const int n = s.n;
   const char *line_end = s.layout == Layout::kCRLF ? "\r\n" : "\n";
   std::string text = std::to_string(n) + " " + std::to_string(s.m) + line_end;
   text.reserve(cells.size() + cells.size() / 4 + 64);
@@ -328,23 +326,25 @@ INSTANTIATE_TEST_SUITE_P(Kernels, ScaleDifferential, ::testing::Values(0, 1, 2),
 
 TEST_P(ScaleDifferential, LargeGridsMatchTheReference) {
   for (const Shape &s : kShapes) {
-    // The log's capacity is what sizes a log-filling grid.
-    const int n = s.content == Content::kLogFilling ? s.n : s.n / kRowDivisor;
-    std::mt19937_64 rng(s.seed);
-    const std::string cells = grid_cells(s, n, rng);
-    if (s.content == Content::kLogFilling) {
-      ASSERT_GT(long_runs(cells, s.m), table::kLogCapacity) << s.name << ": the log is not filled";
+    for (std::uint64_t seed = 16 * s.seed; seed < 16 * s.seed + kSeedsPerShape; ++seed) {
+      std::mt19937_64 rng(seed);
+      const std::string cells = grid_cells(s, rng);
+      if (s.content == Content::kLogFilling) {
+        ASSERT_GT(long_runs(cells, s.m), table::kLogCapacity)
+            << s.name << ": the log is not filled";
+      }
+      const std::string text = grid_text(s, cells, rng);
+      const SolveResult reference = reference_solve_text(text, s.chunk, s.m);
+      const SolveResult got = solve_text(text, s.chunk);
+      const std::string what = std::string("shape '") + s.name + "' (" + content_name(s.content) +
+                               ", " + std::to_string(s.n) + " x " + std::to_string(s.m) +
+                               "), seed " + std::to_string(seed) + ", fill chunk " +
+                               std::to_string(s.chunk);
+      ASSERT_EQ(reference.status, kStatusOk) << what << ": " << reference.message;
+      EXPECT_EQ(got.status, kStatusOk) << what << ": " << got.message;
+      EXPECT_EQ(got.answer, reference.answer) << what << ": the program answers " << got.answer
+                                              << ", the reference table " << reference.answer;
     }
-    const std::string text = grid_text(s, n, cells, rng);
-    const SolveResult reference = reference_solve_text(text, s.chunk, s.m);
-    const SolveResult got = solve_text(text, s.chunk);
-    const std::string what = std::string("shape '") + s.name + "' (" + content_name(s.content) +
-                             ", " + std::to_string(n) + " x " + std::to_string(s.m) + "), seed " +
-                             std::to_string(s.seed) + ", fill chunk " + std::to_string(s.chunk);
-    ASSERT_EQ(reference.status, kStatusOk) << what << ": " << reference.message;
-    EXPECT_EQ(got.status, kStatusOk) << what << ": " << got.message;
-    EXPECT_EQ(got.answer, reference.answer) << what << ": the program answers " << got.answer
-                                            << ", the reference table " << reference.answer;
   }
 }
 
