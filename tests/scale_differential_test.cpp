@@ -20,7 +20,8 @@
 
 namespace {
 
-// Each shape is built from this many seeds: 16 s.seed and the next ones.
+// Each shape is built from this many seeds, 16 s.seed and the next ones; a
+// log-filling grid, which costs as much as all the others, from one.
 constexpr int kSeedsPerShape = 3;
 
 // A wide table logs runs of this many cells or more instead of counting them.
@@ -118,8 +119,9 @@ const Shape kShapes[] = {
     {"late long runs, 5004",       Content::kLateLongRuns,   First::kRandom,      500,   5004, 0.3, 0.7, Layout::kLF,        0,     404},
     // The log emptied into the table, the best runs among those emptied.
     {"log filled, runs by ends",   Content::kLogFilling,     First::kHalfZeros,   20000, 2100, 0.0, 0.0, Layout::kLF,        0,     501},
-    {"log filled, between zeros",  Content::kLogFilling,     First::kOneZero,     8100,  5004, 0.0, 0.0, Layout::kCRLF,      65537, 502},
-    {"log filled, narrow batched", Content::kLogFilling,     First::kOnes,        84000, 505,  0.0, 0.0, Layout::kLF,        4093,  503},
+    {"log filled, between zeros",  Content::kLogFilling,     First::kOneZero,     28000, 1500, 0.0, 0.0, Layout::kCRLF,      65537, 504},
+    {"log filled, rows gathered",  Content::kLogFilling,     First::kOneZero,     8100,  5004, 0.0, 0.0, Layout::kCRLF,      4093,  502},
+    {"log filled, narrow batched", Content::kLogFilling,     First::kOnes,        84000, 505,  0.0, 0.0, Layout::kLF,        0,     503},
 };
 // clang-format on
 
@@ -326,7 +328,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, ScaleDifferential, ::testing::Values(0, 1, 2),
 
 TEST_P(ScaleDifferential, LargeGridsMatchTheReference) {
   for (const Shape &s : kShapes) {
-    for (std::uint64_t seed = 16 * s.seed; seed < 16 * s.seed + kSeedsPerShape; ++seed) {
+    const int seeds = s.content == Content::kLogFilling ? 1 : kSeedsPerShape;
+    for (std::uint64_t seed = 16 * s.seed; seed < 16 * s.seed + seeds; ++seed) {
       std::mt19937_64 rng(seed);
       const std::string cells = grid_cells(s, rng);
       if (s.content == Content::kLogFilling) {
