@@ -6,6 +6,7 @@
 
 #include "row_kernels.h"
 #include "table_state.h"
+#include "whitespace.h"
 
 alignas(64) std::int32_t cou[kCouSize];
 alignas(64) char t[kTableSize + kRowSlack];
@@ -62,15 +63,17 @@ std::int32_t widest[kMaxColumns];
 // preceded by a zero for l = -1.
 std::int32_t sweep[3][kMaxStride + 1];
 
-// What the first row says about the grid's runs.
+// What a sample of rows says about the grid's runs, summed over its rows.
 struct RowCensus {
+  int rows;                     // in the sample
   int runs;                     // all runs of ones
   int zeros;                    // all zero cells
   int exactly[kMaxDirect + 1];  // exactly[k]: runs of exactly k cells
 };
 
-RowCensus census(int m) {
-  RowCensus c{};
+// Adds the row in ones[] to c.
+void census(int m, RowCensus &c) {
+  ++c.rows;
   const int words = (m + 63) / 64;
   std::uint64_t before = 0;
   for (int w = 0; w < words; ++w) {
@@ -87,21 +90,60 @@ RowCensus census(int m) {
       windows = longer;
     }
   }
-  return c;
 }
 
-// Chooses how the grid is counted from its first row. Counting a width
+// Chooses how the grid is counted from a sample of its rows. Counting a width
 // directly costs a few vector operations per 64 cells of every row; leaving
 // its runs to the run counter costs their positions and an increment each,
 // which measured about the same as a level of direct counting when a width
 // has a run per 200 cells. A narrow row is too small a sample, and its runs
 // are cheaper to count than to skip.
-int choose_direct(const RowCensus &first, int m) {
+int choose_direct(const RowCensus &sample, int m) {
   if (m < 256) return 0;
   const int words = (m + 63) / 64;
   int widths = 0;
-  while (widths < kMaxDirect && 3 * first.exactly[widths + 1] > words) ++widths;
+  while (widths < kMaxDirect && 3 * sample.exactly[widths + 1] > words * sample.rows) ++widths;
   return widths;
+}
+
+// The rows that plan_from_rows offered: the first row's word and the end of
+// the block it lies in, and how many rows the grid has.
+const char *offered_first = nullptr;
+const char *offered_end = nullptr;
+std::int64_t offered_rows = 0;
+
+// A sample of this many rows at most, and of at most this many bytes, costs
+// little next to the grid, yet one odd row among them moves no total much.
+constexpr int kSampleRows = 32;
+constexpr long kSampleBytes = 1L << 17;
+
+// Adds to c the rows after the first one at cells, when cells is the word
+// that plan_from_rows offered: those in the usual layout (see record_rows)
+// that lie in the offered block, up to the sample's bounds. ones[] is left
+// holding the last row looked at.
+void census_offered(const KernelSet &kernels, const char *cells, int m, RowCensus &c) {
+  const char *end = offered_end;
+  if (cells != offered_first) return;
+  offered_first = nullptr;
+  int gap = 0;
+  while (gap < 2 && end - cells > m + gap && is_space(cells[m + gap])) ++gap;
+  if (gap == 0) return;
+  const long step = m + gap;
+  const std::int64_t limit =
+      std::min<std::int64_t>({offered_rows, kSampleRows, std::max<long>(1, kSampleBytes / step)});
+  const std::uint64_t last_word =
+      m % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (m % 64)) - 1;
+  for (const char *p = cells + step; c.rows < limit && end - p >= step; p += step) {
+    std::uint64_t spaces = 0;
+    for (int w = 0; w < (m + 63) / 64; ++w)
+      spaces |=
+          kernels.space_bits_of(p + 64 * w) & (w == (m - 1) / 64 ? last_word : ~std::uint64_t{0});
+    bool gap_ok = true;
+    for (int i = 0; i < gap; ++i) gap_ok = gap_ok && is_space(p[m + i]);
+    if (spaces != 0 || !gap_ok) return;
+    kernels.scan_row(p, m);
+    census(m, c);
+  }
 }
 
 void plan(const char *cells, int m) {
@@ -111,9 +153,11 @@ void plan(const char *cells, int m) {
   rows_kernel = kernels.record_rows;
   sweep_kernel = kernels.sweep_span;
   kernels.scan_row(cells, m);
-  const RowCensus first = census(m);
-  direct = forced_direct >= 0 ? forced_direct : choose_direct(first, m);
-  by_zeros = first.zeros <= first.runs + first.runs / 2 + 1;
+  RowCensus sample{};
+  census(m, sample);
+  census_offered(kernels, cells, m, sample);
+  direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
+  by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
   batched = direct == 0 && by_zeros && m < kBatchedBelow;
   stride = (m + 15) / 16 * 16 + 16;
   // A table that fits in the L2 cache takes every run; a wider one keeps the
@@ -173,6 +217,12 @@ void empty_log() {
 }  // namespace table
 
 using namespace table;
+
+void plan_from_rows(const char *first, const char *end, std::int64_t rows) {
+  offered_first = first;
+  offered_end = end;
+  offered_rows = rows;
+}
 
 void record_row(const char *cells, std::int32_t m) {
   if (m <= 0) return;
@@ -278,5 +328,6 @@ void clear_table() {
   rows_unflushed = 0;
   logged = 0;
   longest_emptied = -1;
+  offered_first = nullptr;
   planned = false;
 }

@@ -15,7 +15,7 @@
 // of a diagonal have the same width, so only its largest count matters.
 //
 // Two refinements keep the work per row close to the cost of looking at it:
-// - When the first row shows many very short runs, the counts of the
+// - When a sample of the first rows shows many very short runs, the counts of the
 //   narrowest widths are taken directly, by byte counters over the cells, and
 //   runs no longer than those widths are not counted at all: they cannot
 //   cover a wider interval.
@@ -46,6 +46,15 @@ extern std::int32_t cou[kCouSize];
 // The row buffer for a row whose word crosses a block boundary of the reader.
 extern char t[kTableSize + kRowSlack];
 
+// Offers the table a sample of the grid before its first row: the rows laid
+// out the usual way (see record_rows) from first on, before end, and how many
+// rows the grid has. When the next record_row is of the row at first, the
+// plan is chosen from that row and a bounded number of the rows after it;
+// otherwise from that row alone. The sample only steers speed: the counts
+// are right whatever it holds. Every byte of [first, end) must be followed by
+// kRowSlack readable bytes, and stay in place until that record_row.
+void plan_from_rows(const char *first, const char *end, std::int64_t rows);
+
 // Folds one row into the table: cells[j] for j < m, a zero exactly when it is
 // '0'. Every row of one grid has the same m. cells must be followed by
 // kRowSlack readable bytes.
@@ -69,11 +78,11 @@ void accumulate_runs(std::int32_t m);
 // The best count times width; 64-bit, since it can reach n * m.
 std::int64_t best_area(std::int32_t m);
 
-// The offset in cou of cell (d, a), in the layout the first row chose.
+// The offset in cou of cell (d, a), in the layout the plan chose.
 std::int64_t run_cell(int d, int a);
 
-// How the table counts the grid now being recorded, as its first row chose;
-// a read-only view for tests and tools.
+// How the table counts the grid now being recorded, as the sample of its
+// first rows chose (see plan_from_rows); a read-only view for tests and tools.
 struct TablePlan {
   bool planned;       // false until the first row of a grid
   int direct_widths;  // widths 1 ... direct_widths are counted with byte counters
@@ -84,7 +93,7 @@ struct TablePlan {
 };
 TablePlan table_plan();
 
-// For tests: -1 lets the first row choose how many narrow widths are counted
+// For tests: -1 lets the sample choose how many narrow widths are counted
 // directly (the program's way); 0 to 4 forces that many.
 void force_direct_widths(int widths);
 

@@ -22,7 +22,7 @@ static_assert(kMaxColumns - 1 < (1 << kStartBits) && kStartBits <= 16,
               "a column fits in a log entry and in a sorted start");
 static_assert(kStartBits + bits_for(kMaxColumns - 1) <= 32, "a log entry fits in 32 bits");
 
-// How the grid is counted, fixed by its first row.
+// How the grid is counted, chosen from a sample of its first rows.
 extern int direct;  // widths 1 ... direct are counted directly
 // Runs on diagonals d < logged_from are counted in cou at once, longer ones
 // are logged; logged_from == m logs nothing. A run-length cutoff, chosen by

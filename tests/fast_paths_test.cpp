@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Grids, FastPaths,
                                       ::testing::TestParamInfo<int>(std::get<1>(param.param), 0));
                          });
 
-// What the first row tells the plan: that is what decides which of the paths
-// above a grid takes.
+// What a first row recorded with no sample offered tells the plan: that is
+// what decides which of the paths above a grid takes.
 struct PlanCase {
   const char *name;
   int m;
@@ -214,6 +214,92 @@ TEST_P(Plans, FirstRowChoosesThePlan) {
 INSTANTIATE_TEST_SUITE_P(FirstRows, Plans, ::testing::ValuesIn(kPlans),
                          [](const ::testing::TestParamInfo<PlanCase> &param) {
                            return std::string(param.param.name);
+                         });
+
+// The plan solve() leaves for text, the answer checked on the way against
+// the reference table when asked to; the table is cleared afterwards.
+TablePlan plan_of_solving(const std::string &text, std::size_t chunk = 0, bool check = false) {
+  start_memory_input(text.data(), text.size(), chunk);
+  std::int64_t answer = -1;
+  EXPECT_EQ(solve(&answer), kStatusOk);
+  const TablePlan plan = table_plan();
+  clear_table();
+  if (check) {
+    EXPECT_EQ(answer, reference_solve_text(text, 0, kMaxColumns).answer);
+  }
+  return plan;
+}
+
+void expect_same_plan(const TablePlan &got, const TablePlan &want) {
+  EXPECT_TRUE(got.planned);
+  EXPECT_EQ(got.direct_widths, want.direct_widths);
+  EXPECT_EQ(got.logged_from, want.logged_from);
+  EXPECT_EQ(got.by_zeros, want.by_zeros);
+  EXPECT_EQ(got.batched, want.batched);
+}
+
+// A grid is planned from a sample of its first rows: a first row unlike the
+// rest gets the plan of the rest, which it would not get alone.
+struct SampleCase {
+  const char *name;
+  int m;
+  std::function<std::string(int m)> first_row;
+  double density;  // of the random rows after it
+};
+
+const SampleCase kSamples[] = {
+    {"all_ones_then_random", 5000, ones, 0.5},
+    {"all_zeros_then_random", 5000, zeros, 0.5},
+    {"alternating_then_random", 5000, [](int m) { return repeated("10", m); }, 0.5},
+    {"all_ones_then_dense", 1000, ones, 0.9},
+    {"alternating_then_dense", 1000, [](int m) { return repeated("10", m); }, 0.9},
+    {"all_zeros_then_sparse", 300, zeros, 0.2},
+};
+
+void PrintTo(const SampleCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+// On every kernel set, since each takes its own census of the sample.
+class SampledPlans : public ::testing::TestWithParam<std::tuple<SampleCase, int>> {
+ protected:
+  void SetUp() override { USE_KERNEL_SET_OR_SKIP(std::get<1>(GetParam())); }
+  void TearDown() override { limit_kernels(kernel_set_count() - 1); }
+};
+
+TEST_P(SampledPlans, FirstRowUnlikeTheRestGetsTheirPlan) {
+  const SampleCase &c = std::get<0>(GetParam());
+  const int n = 40;
+  auto rest = [&](int i) { return random_row(c.m, c.density, 100u + static_cast<unsigned>(i)); };
+  const TablePlan typical = plan_of_solving(grid_text(n, c.m, rest));
+  const std::string first = c.first_row(c.m);
+  // The first row alone plans otherwise, or the case shows nothing.
+  const TablePlan alone = plan_of_solving(grid_text(1, c.m, [&](int) { return first; }));
+  EXPECT_TRUE(alone.direct_widths != typical.direct_widths || alone.by_zeros != typical.by_zeros ||
+              alone.batched != typical.batched)
+      << "the first row alone already gets the typical plan";
+  for (const char *line_end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(line_end[0] == '\r' ? "CRLF" : "LF");
+    const std::string text = grid_text(
+        n, c.m, [&](int i) { return i == 0 ? first : rest(i); }, line_end);
+    expect_same_plan(plan_of_solving(text, 0, true), typical);
+  }
+  // A lone first row plans from itself: the grid has one row, though more
+  // words follow it...
+  const std::string one_row = grid_text(1, c.m, [&](int) { return first; }) + rest(1) + "\n";
+  expect_same_plan(plan_of_solving(one_row), alone);
+  // ... or the next row is not in the block of the first.
+  const std::string text = grid_text(n, c.m, [&](int i) { return i == 0 ? first : rest(i); });
+  const std::size_t header = text.find('\n') + 1;
+  expect_same_plan(plan_of_solving(text, header + static_cast<std::size_t>(c.m) + 1, true), alone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampledPlans,
+                         ::testing::Combine(::testing::ValuesIn(kSamples), every_kernel_set()),
+                         [](const ::testing::TestParamInfo<std::tuple<SampleCase, int>> &param) {
+                           return std::string(std::get<0>(param.param).name) + "_" +
+                                  kernel_name(
+                                      ::testing::TestParamInfo<int>(std::get<1>(param.param), 0));
                          });
 
 // After the first row, record_rows takes every further row of a grid in the
