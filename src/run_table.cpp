@@ -31,6 +31,7 @@ constexpr int kChunks = (kMaxStride + kChunk - 1) / kChunk;
 constexpr std::int32_t kRowsPerFlush = 255;
 
 bool planned = false;
+int columns = 0;  // m of the grid being recorded
 int forced_direct = -1;
 int kernel_limit = INT_MAX;  // the widest set; constant, so set before any other unit runs
 int kernel_in_use = 0;       // of the plan
@@ -160,6 +161,7 @@ void plan(const char *cells, int m) {
   by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
   batched = direct == 0 && by_zeros && m < kBatchedBelow;
   stride = (m + 15) / 16 * 16 + 16;
+  columns = m;
   // A table that fits in the L2 cache takes every run; a wider one keeps the
   // short diagonals, which most runs hit, and logs the rest.
   logged_from = std::int64_t{m} * stride <= (1 << 18) ? m : 32;
@@ -201,9 +203,50 @@ int sort_log(int m) {
   return longest;
 }
 
+// The directly counted diagonals may grow to this many bytes of cou as the
+// log fills: a full log emptied into cou would touch its long diagonals all
+// over, which on wide dense grids more than doubles the peak memory, while
+// the short diagonals most runs fall on stay few.
+constexpr std::int64_t kRaisedBytes = std::int64_t{4} << 20;
+std::int64_t raised_bytes = kRaisedBytes;
+
+// Entries of the log on each diagonal, for raise_logged_from.
+int entries_on[kMaxColumns];
+
+// When the log is full: raises logged_from to the shortest diagonal from
+// which a quarter of the log's capacity at most is logged, or as far as
+// raised_bytes allow, adds the entries below it to cou and keeps the rest.
+// Counting a diagonal directly from now on is right as long as every run on
+// it so far is in cou too, which emptying its entries makes so. Returns
+// whether the log is then at most half full; if not, it has to be emptied.
+bool raise_logged_from() {
+  const int most = static_cast<int>(
+      std::min<std::int64_t>(columns, raised_bytes / (std::int64_t{stride} * 4) - 1));
+  if (most <= logged_from) return false;
+  std::fill(entries_on + logged_from, entries_on + columns, 0);
+  for (int i = 0; i < logged; ++i) ++entries_on[run_log[i] >> kStartBits];
+  int from = columns;
+  for (int above = 0; from > logged_from && above + entries_on[from - 1] <= kLogCapacity / 4;) {
+    above += entries_on[--from];
+  }
+  logged_from = std::min(most, std::max(from, logged_from + 1));
+  int kept = 0;
+  for (int i = 0; i < logged; ++i) {
+    const int d = static_cast<int>(run_log[i] >> kStartBits);
+    if (d < logged_from) {
+      ++cou[run_cell(d, static_cast<int>(run_log[i] & ((1u << kStartBits) - 1)))];
+    } else {
+      run_log[kept++] = run_log[i];
+    }
+  }
+  logged = kept;
+  return logged <= kLogCapacity / 2;
+}
+
 }  // namespace
 
 void empty_log() {
+  if (raise_logged_from()) return;
   for (int i = 0; i < logged; ++i) {
     const int d = static_cast<int>(run_log[i] >> kStartBits);
     const int a = static_cast<int>(run_log[i] & ((1u << kStartBits) - 1));
@@ -300,6 +343,10 @@ TablePlan table_plan() {
 
 void force_direct_widths(int widths) {
   forced_direct = std::min(widths, kMaxDirect);
+}
+
+void limit_raised_diagonals(std::int64_t bytes) {
+  raised_bytes = bytes < 0 ? kRaisedBytes : bytes;
 }
 
 int limit_kernels(int set) {

@@ -20,8 +20,11 @@
 //   runs no longer than those widths are not counted at all: they cannot
 //   cover a wider interval.
 // - Long runs, whose counters lie far apart, are appended to a log instead,
-//   which the final pass sorts by length and applies during the sweep; a
-//   full log is emptied into cou. Memory stays bounded whatever the row count.
+//   which the final pass sorts by length and applies during the sweep. When
+//   the log fills, more of the short diagonals are counted directly and
+//   their entries leave the log; only when those would take too much memory
+//   is a full log emptied into cou. Memory stays bounded whatever the row
+//   count.
 #pragma once
 
 #include <cstdint>
@@ -86,7 +89,8 @@ std::int64_t run_cell(int d, int a);
 struct TablePlan {
   bool planned;       // false until the first row of a grid
   int direct_widths;  // widths 1 ... direct_widths are counted with byte counters
-  int logged_from;    // runs of more than logged_from cells are logged; m logs none
+  int logged_from;    // runs of more than logged_from cells are logged; m logs none;
+                      // raised as the log fills
   bool by_zeros;      // runs are found between consecutive zeros
   bool batched;       // bulk rows' counter increments are batched across rows
   int kernel_set;     // the kernels in use, numbered as in kernel_sets.h
@@ -96,6 +100,11 @@ TablePlan table_plan();
 // For tests: -1 lets the sample choose how many narrow widths are counted
 // directly (the program's way); 0 to 4 forces that many.
 void force_direct_widths(int widths);
+
+// For tests: as the long-run log fills, the directly counted diagonals may
+// grow to this many bytes of cou before a full log is emptied into cou
+// instead; -1 restores the program's bound.
+void limit_raised_diagonals(std::int64_t bytes);
 
 // For tests and tools: the next grid uses the widest kernel set numbered at
 // most set (see kernel_sets.h) that the CPU has; returns the number of that

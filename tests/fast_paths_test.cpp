@@ -302,6 +302,76 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampledPlans,
                                       ::testing::TestParamInfo<int>(std::get<1>(param.param), 0));
                          });
 
+// Rows of 2100 cells with a zero every `spacing` cells from the first: runs
+// of spacing - 1 cells, all at the same starts in every such row.
+std::string spaced_zeros(int spacing) {
+  std::string row = ones(2100);
+  for (std::size_t j = 0; j < row.size(); j += static_cast<std::size_t>(spacing)) row[j] = '0';
+  return row;
+}
+
+// Grids that fill the long-run log, each with its answer, so that raising
+// logged_from, keeping the longer runs in the log, and emptying a full log
+// into cou each decide it.
+struct LogGrid {
+  const char *name;
+  std::string text;
+  std::int64_t answer;
+};
+
+const std::vector<LogGrid> &log_grids() {
+  static const std::vector<LogGrid> grids = [] {
+    std::vector<LogGrid> g;
+    // Runs of 33 and 49 cells, 3 rows in 8 and 5 in 8, after rows with one
+    // run of 1000: the best interval, [1157, 1189], is covered by runs of
+    // all three lengths, and the runs of 49 cells take more than half the
+    // log.
+    g.push_back({"runs_of_33_and_49",
+                 grid_text(24000, 2100,
+                           [](int i) {
+                             if (i < 200) return zeros(1100) + ones(1000);
+                             return spaced_zeros(i % 8 < 3 ? 34 : 50);
+                           }),
+                 std::int64_t{24000} * 33});
+    // Runs of 1000 cells, which stay in the log, decide the answer.
+    g.push_back(
+        {"runs_of_1000_kept",
+         grid_text(20500, 2100,
+                   [](int i) { return i < 1500 ? zeros(1100) + ones(1000) : spaced_zeros(34); }),
+         1500000});
+    return g;
+  }();
+  return grids;
+}
+
+// As the log fills: the program's bound on raising logged_from (raised, the
+// rest kept in the log), one that stops it at diagonal 48, where the runs of
+// 49 cells lie (raised, then the log is emptied all the same), and none
+// (emptied at once).
+class LogRaising : public OnEveryKernelSet {
+ protected:
+  void TearDown() override {
+    OnEveryKernelSet::TearDown();
+    limit_raised_diagonals(-1);
+  }
+};
+
+TEST_P(LogRaising, AgreesWithTheKnownAnswerAndTheReference) {
+  const int stride = (2100 + 15) / 16 * 16 + 16;  // run_cell(0, 0): one diagonal
+  for (const LogGrid &grid : log_grids()) {
+    ASSERT_EQ(reference_solve_text(grid.text, 0, 2100).answer, grid.answer) << grid.name;
+    for (const std::int64_t bytes :
+         {std::int64_t{-1}, std::int64_t{49} * stride * 4, std::int64_t{0}}) {
+      limit_raised_diagonals(bytes);
+      const SolveResult got = solve_text(grid.text);
+      ASSERT_EQ(got.status, kStatusOk) << got.message;
+      EXPECT_EQ(got.answer, grid.answer) << grid.name << ", raised up to " << bytes << " bytes";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, LogRaising, every_kernel_set(), kernel_name);
+
 // After the first row, record_rows takes every further row of a grid in the
 // usual layouts in one call.
 class BulkRows : public OnEveryKernelSet {};
