@@ -136,9 +136,10 @@ void census_offered(const KernelSet &kernels, const char *cells, int m, RowCensu
       m % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (m % 64)) - 1;
   for (const char *p = cells + step; c.rows < limit && end - p >= step; p += step) {
     std::uint64_t spaces = 0;
-    for (int w = 0; w < (m + 63) / 64; ++w)
+    for (int w = 0; w < (m + 63) / 64; ++w) {
       spaces |=
           kernels.space_bits_of(p + 64 * w) & (w == (m - 1) / 64 ? last_word : ~std::uint64_t{0});
+    }
     bool gap_ok = true;
     for (int i = 0; i < gap; ++i) gap_ok = gap_ok && is_space(p[m + i]);
     if (spaces != 0 || !gap_ok) return;

@@ -272,24 +272,25 @@ TEST_P(SampledPlans, FirstRowUnlikeTheRestGetsTheirPlan) {
   const int n = 40;
   auto rest = [&](int i) { return random_row(c.m, c.density, 100u + static_cast<unsigned>(i)); };
   const TablePlan typical = plan_of_solving(grid_text(n, c.m, rest));
-  const std::string first = c.first_row(c.m);
+  const std::string first_row = c.first_row(c.m);
+  auto first = [&](int) -> const std::string & { return first_row; };
   // The first row alone plans otherwise, or the case shows nothing.
-  const TablePlan alone = plan_of_solving(grid_text(1, c.m, [&](int) { return first; }));
+  const TablePlan alone = plan_of_solving(grid_text(1, c.m, first));
   EXPECT_TRUE(alone.direct_widths != typical.direct_widths || alone.by_zeros != typical.by_zeros ||
               alone.batched != typical.batched)
       << "the first row alone already gets the typical plan";
   for (const char *line_end : {"\n", "\r\n"}) {
     SCOPED_TRACE(line_end[0] == '\r' ? "CRLF" : "LF");
     const std::string text = grid_text(
-        n, c.m, [&](int i) { return i == 0 ? first : rest(i); }, line_end);
+        n, c.m, [&](int i) { return i == 0 ? first(0) : rest(i); }, line_end);
     expect_same_plan(plan_of_solving(text, 0, true), typical);
   }
   // A lone first row plans from itself: the grid has one row, though more
   // words follow it...
-  const std::string one_row = grid_text(1, c.m, [&](int) { return first; }) + rest(1) + "\n";
+  const std::string one_row = grid_text(1, c.m, first) + rest(1) + "\n";
   expect_same_plan(plan_of_solving(one_row), alone);
   // ... or the next row is not in the block of the first.
-  const std::string text = grid_text(n, c.m, [&](int i) { return i == 0 ? first : rest(i); });
+  const std::string text = grid_text(n, c.m, [&](int i) { return i == 0 ? first(0) : rest(i); });
   const std::size_t header = text.find('\n') + 1;
   expect_same_plan(plan_of_solving(text, header + static_cast<std::size_t>(c.m) + 1, true), alone);
 }
