@@ -7,6 +7,7 @@
 #include "narrow_table.h"
 #include "row_kernels.h"
 #include "table_state.h"
+#include "whitespace.h"
 
 alignas(64) std::int32_t cou[kCouSize];
 alignas(64) char t[kTableSize + kRowSlack];
@@ -31,7 +32,7 @@ constexpr int kChunks = (kMaxStride + kChunk - 1) / kChunk;
 constexpr std::int32_t kRowsPerFlush = 255;
 
 bool planned = false;
-int planned_columns = 0;
+int columns = 0;         // m of the grid being recorded
 bool is_narrow = false;  // the grid goes to the narrow table
 int forced_direct = -1;
 int kernel_limit = INT_MAX;  // the widest set; constant, so set before any other unit runs
@@ -67,15 +68,17 @@ std::int32_t widest[kMaxColumns];
 // preceded by a zero for l = -1.
 std::int32_t sweep[3][kMaxStride + 1];
 
-// What the first row says about the grid's runs.
+// What a sample of rows says about the grid's runs, summed over its rows.
 struct RowCensus {
+  int rows;                     // in the sample
   int runs;                     // all runs of ones
   int zeros;                    // all zero cells
   int exactly[kMaxDirect + 1];  // exactly[k]: runs of exactly k cells
 };
 
-RowCensus census(int m) {
-  RowCensus c{};
+// Adds the row in ones[] to c.
+void census(int m, RowCensus &c) {
+  ++c.rows;
   const int words = (m + 63) / 64;
   std::uint64_t before = 0;
   for (int w = 0; w < words; ++w) {
@@ -92,21 +95,61 @@ RowCensus census(int m) {
       windows = longer;
     }
   }
-  return c;
 }
 
-// Chooses how the grid is counted from its first row. Counting a width
+// Chooses how the grid is counted from a sample of its rows. Counting a width
 // directly costs a few vector operations per 64 cells of every row; leaving
 // its runs to the run counter costs their positions and an increment each,
 // which measured about the same as a level of direct counting when a width
 // has a run per 200 cells. A narrow row is too small a sample, and its runs
 // are cheaper to count than to skip.
-int choose_direct(const RowCensus &first, int m) {
+int choose_direct(const RowCensus &sample, int m) {
   if (m < 256) return 0;
   const int words = (m + 63) / 64;
   int widths = 0;
-  while (widths < kMaxDirect && 3 * first.exactly[widths + 1] > words) ++widths;
+  while (widths < kMaxDirect && 3 * sample.exactly[widths + 1] > words * sample.rows) ++widths;
   return widths;
+}
+
+// The rows that plan_from_rows offered: the first row's word and the end of
+// the block it lies in, and how many rows the grid has.
+const char *offered_first = nullptr;
+const char *offered_end = nullptr;
+std::int64_t offered_rows = 0;
+
+// A sample of this many rows at most, and of at most this many bytes, costs
+// little next to the grid, yet one odd row among them moves no total much.
+constexpr int kSampleRows = 32;
+constexpr long kSampleBytes = 1L << 17;
+
+// Adds to c the rows after the first one at cells, when cells is the word
+// that plan_from_rows offered: those in the usual layout (see record_rows)
+// that lie in the offered block, up to the sample's bounds. ones[] is left
+// holding the last row looked at.
+void census_offered(const KernelSet &kernels, const char *cells, int m, RowCensus &c) {
+  const char *end = offered_end;
+  if (cells != offered_first) return;
+  offered_first = nullptr;
+  int gap = 0;
+  while (gap < 2 && end - cells > m + gap && is_space(cells[m + gap])) ++gap;
+  if (gap == 0) return;
+  const long step = m + gap;
+  const std::int64_t limit =
+      std::min<std::int64_t>({offered_rows, kSampleRows, std::max<long>(1, kSampleBytes / step)});
+  const std::uint64_t last_word =
+      m % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (m % 64)) - 1;
+  for (const char *p = cells + step; c.rows < limit && end - p >= step; p += step) {
+    std::uint64_t spaces = 0;
+    for (int w = 0; w < (m + 63) / 64; ++w) {
+      spaces |=
+          kernels.space_bits_of(p + 64 * w) & (w == (m - 1) / 64 ? last_word : ~std::uint64_t{0});
+    }
+    bool gap_ok = true;
+    for (int i = 0; i < gap; ++i) gap_ok = gap_ok && is_space(p[m + i]);
+    if (spaces != 0 || !gap_ok) return;
+    kernels.scan_row(p, m);
+    census(m, c);
+  }
 }
 
 void plan(const char *cells, int m) {
@@ -116,15 +159,17 @@ void plan(const char *cells, int m) {
   rows_kernel = kernels.record_rows;
   sweep_kernel = kernels.sweep_span;
   strided_kernel = kernels.record_strided;
-  planned_columns = m;
+  columns = m;
   planned = true;
   // Forcing direct widths is for testing the wide table at any width.
   is_narrow = narrow::plan(m, forced_direct < 0) != narrow::Mode::none;
   if (is_narrow) return;
   kernels.scan_row(cells, m);
-  const RowCensus first = census(m);
-  direct = forced_direct >= 0 ? forced_direct : choose_direct(first, m);
-  by_zeros = first.zeros <= first.runs + first.runs / 2 + 1;
+  RowCensus sample{};
+  census(m, sample);
+  census_offered(kernels, cells, m, sample);
+  direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
+  by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
   batched = direct == 0 && by_zeros && m < kBatchedBelow;
   stride = (m + 15) / 16 * 16 + 16;
   // A table that fits in the L2 cache takes every run; a wider one keeps the
@@ -167,9 +212,50 @@ int sort_log(int m) {
   return longest;
 }
 
+// The directly counted diagonals may grow to this many bytes of cou as the
+// log fills: a full log emptied into cou would touch its long diagonals all
+// over, which on wide dense grids more than doubles the peak memory, while
+// the short diagonals most runs fall on stay few.
+constexpr std::int64_t kRaisedBytes = std::int64_t{4} << 20;
+std::int64_t raised_bytes = kRaisedBytes;
+
+// Entries of the log on each diagonal, for raise_logged_from.
+int entries_on[kMaxColumns];
+
+// When the log is full: raises logged_from to the shortest diagonal from
+// which a quarter of the log's capacity at most is logged, or as far as
+// raised_bytes allow, adds the entries below it to cou and keeps the rest.
+// Counting a diagonal directly from now on is right as long as every run on
+// it so far is in cou too, which emptying its entries makes so. Returns
+// whether the log is then at most half full; if not, it has to be emptied.
+bool raise_logged_from() {
+  const int most = static_cast<int>(
+      std::min<std::int64_t>(columns, raised_bytes / (std::int64_t{stride} * 4) - 1));
+  if (most <= logged_from) return false;
+  std::fill(entries_on + logged_from, entries_on + columns, 0);
+  for (int i = 0; i < logged; ++i) ++entries_on[run_log[i] >> kStartBits];
+  int from = columns;
+  for (int above = 0; from > logged_from && above + entries_on[from - 1] <= kLogCapacity / 4;) {
+    above += entries_on[--from];
+  }
+  logged_from = std::min(most, std::max(from, logged_from + 1));
+  int kept = 0;
+  for (int i = 0; i < logged; ++i) {
+    const int d = static_cast<int>(run_log[i] >> kStartBits);
+    if (d < logged_from) {
+      ++cou[run_cell(d, static_cast<int>(run_log[i] & ((1u << kStartBits) - 1)))];
+    } else {
+      run_log[kept++] = run_log[i];
+    }
+  }
+  logged = kept;
+  return logged <= kLogCapacity / 2;
+}
+
 }  // namespace
 
 void empty_log() {
+  if (raise_logged_from()) return;
   for (int i = 0; i < logged; ++i) {
     const int d = static_cast<int>(run_log[i] >> kStartBits);
     const int a = static_cast<int>(run_log[i] & ((1u << kStartBits) - 1));
@@ -183,6 +269,12 @@ void empty_log() {
 }  // namespace table
 
 using namespace table;
+
+void plan_from_rows(const char *first, const char *end, std::int64_t rows) {
+  offered_first = first;
+  offered_end = end;
+  offered_rows = rows;
+}
 
 void record_row(const char *cells, std::int32_t m) {
   if (m <= 0) return;
@@ -265,7 +357,7 @@ std::int64_t run_cell(int d, int a) {
 
 TablePlan table_plan() {
   if (planned && is_narrow) {
-    return {true, narrow::windows, planned_columns, false, false, kernel_in_use, narrow::mode};
+    return {true, narrow::windows, columns, false, false, kernel_in_use, narrow::mode};
   }
   return {planned, direct, logged_from, by_zeros, batched, kernel_in_use, narrow::Mode::none};
 }
@@ -274,13 +366,17 @@ void force_direct_widths(int widths) {
   forced_direct = std::min(widths, kMaxDirect);
 }
 
+void limit_raised_diagonals(std::int64_t bytes) {
+  raised_bytes = bytes < 0 ? kRaisedBytes : bytes;
+}
+
 int limit_kernels(int set) {
   kernel_limit = set;
   return best_kernel_set(set);
 }
 
 void clear_table() {
-  if (planned && is_narrow) narrow::clear(planned_columns);
+  if (planned && is_narrow) narrow::clear(columns);
   if (planned && !is_narrow) {
     std::memset(cou, 0, sizeof(cou[0]) * static_cast<std::size_t>(run_cell(logged_from, 0)));
     const std::size_t cells = static_cast<std::size_t>(stride + 63) / 64 * 64;
@@ -301,6 +397,7 @@ void clear_table() {
   rows_unflushed = 0;
   logged = 0;
   longest_emptied = -1;
+  offered_first = nullptr;
   planned = false;
   is_narrow = false;
 }

@@ -15,13 +15,16 @@
 // of a diagonal have the same width, so only its largest count matters.
 //
 // Two refinements keep the work per row close to the cost of looking at it:
-// - When the first row shows many very short runs, the counts of the
+// - When a sample of the first rows shows many very short runs, the counts of the
 //   narrowest widths are taken directly, by byte counters over the cells, and
 //   runs no longer than those widths are not counted at all: they cannot
 //   cover a wider interval.
 // - Long runs, whose counters lie far apart, are appended to a log instead,
-//   which the final pass sorts by length and applies during the sweep; a
-//   full log is emptied into cou. Memory stays bounded whatever the row count.
+//   which the final pass sorts by length and applies during the sweep. When
+//   the log fills, more of the short diagonals are counted directly and
+//   their entries leave the log; only when those would take too much memory
+//   is a full log emptied into cou. Memory stays bounded whatever the row
+//   count.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +51,15 @@ extern std::int32_t cou[kCouSize];
 // The row buffer for a row whose word crosses a block boundary of the reader.
 extern char t[kTableSize + kRowSlack];
 
+// Offers the table a sample of the grid before its first row: the rows laid
+// out the usual way (see record_rows) from first on, before end, and how many
+// rows the grid has. When the next record_row is of the row at first, the
+// plan is chosen from that row and a bounded number of the rows after it;
+// otherwise from that row alone. The sample only steers speed: the counts
+// are right whatever it holds. Every byte of [first, end) must be followed by
+// kRowSlack readable bytes, and stay in place until that record_row.
+void plan_from_rows(const char *first, const char *end, std::int64_t rows);
+
 // Folds one row into the table: cells[j] for j < m, a zero exactly when it is
 // '0'. Every row of one grid has the same m. cells must be followed by
 // kRowSlack readable bytes.
@@ -71,15 +83,16 @@ void accumulate_runs(std::int32_t m);
 // The best count times width; 64-bit, since it can reach n * m.
 std::int64_t best_area(std::int32_t m);
 
-// The offset in cou of cell (d, a), in the layout the first row chose.
+// The offset in cou of cell (d, a), in the layout the plan chose.
 std::int64_t run_cell(int d, int a);
 
-// How the table counts the grid now being recorded, as its first row chose;
-// a read-only view for tests and tools.
+// How the table counts the grid now being recorded, as the sample of its
+// first rows chose (see plan_from_rows); a read-only view for tests and tools.
 struct TablePlan {
   bool planned;       // false until the first row of a grid
   int direct_widths;  // widths 1 ... direct_widths are counted with byte counters
-  int logged_from;    // runs of more than logged_from cells are logged; m logs none
+  int logged_from;    // runs of more than logged_from cells are logged; m logs none;
+                      // raised as the log fills
   bool by_zeros;      // runs are found between consecutive zeros
   bool batched;       // bulk rows' counter increments are batched across rows
   int kernel_set;     // the kernels in use, numbered as in kernel_sets.h
@@ -89,10 +102,15 @@ struct TablePlan {
 };
 TablePlan table_plan();
 
-// For tests: -1 lets the first row choose how many narrow widths are counted
+// For tests: -1 lets the sample choose how many narrow widths are counted
 // directly (the program's way); 0 to 4 forces that many, and with them the
 // table for wide grids whatever the width.
 void force_direct_widths(int widths);
+
+// For tests: as the long-run log fills, the directly counted diagonals may
+// grow to this many bytes of cou before a full log is emptied into cou
+// instead; -1 restores the program's bound.
+void limit_raised_diagonals(std::int64_t bytes);
 
 // For tests and tools: the next grid uses the widest kernel set numbered at
 // most set (see kernel_sets.h) that the CPU has; returns the number of that

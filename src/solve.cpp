@@ -16,6 +16,8 @@ int solve(std::int64_t *answer) {
   for (std::int64_t done = 0; done < n;) {
     const char *block_end = nullptr;
     const char *word = next_word_in_block(&block_end);
+    // The rows that follow the first one in its block steer the plan.
+    if (done == 0 && word != nullptr) plan_from_rows(word, block_end, n);
     const char *after = nullptr;
     const std::int64_t rows = word ? record_rows(word, block_end, m, n - done, &after) : 0;
     if (rows > 0) {

@@ -22,11 +22,11 @@ static_assert(kMaxColumns - 1 < (1 << kStartBits) && kStartBits <= 16,
               "a column fits in a log entry and in a sorted start");
 static_assert(kStartBits + bits_for(kMaxColumns - 1) <= 32, "a log entry fits in 32 bits");
 
-// How the grid is counted, fixed by its first row.
+// How the grid is counted, chosen from a sample of its first rows.
 extern int direct;  // widths 1 ... direct are counted directly
 // Runs on diagonals d < logged_from are counted in cou at once, longer ones
 // are logged; logged_from == m logs nothing. A run-length cutoff, chosen by
-// whether the table fits in the L2 cache.
+// whether the table fits in the L2 cache, and raised when the log fills.
 extern int logged_from;
 extern int stride;  // of the diagonals in cou: run (d, a) is at (d + 1) * stride + a
 extern bool by_zeros;
@@ -43,7 +43,8 @@ extern std::uint64_t ones[kWords + 1];
 // l ... l + k hold a zero. Positions with l + k >= m hold junk.
 alignas(64) extern std::uint8_t zero_windows[kMaxDirect][kWords * 64 + 64];
 
-// Long runs, in the order they were seen; emptied into cou when full.
+// Long runs, in the order they were seen; when full, those below a raised
+// logged_from, or all of them, are emptied into cou.
 extern std::uint32_t run_log[kLogCapacity];
 extern int logged;
 void empty_log();

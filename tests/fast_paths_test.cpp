@@ -217,8 +217,8 @@ INSTANTIATE_TEST_SUITE_P(Grids, FastPaths,
                                       ::testing::TestParamInfo<int>(std::get<1>(param.param), 0));
                          });
 
-// What the first row tells the plan: that is what decides which of the paths
-// above a grid takes.
+// What a first row recorded with no sample offered tells the plan: that is
+// what decides which of the paths above a grid takes.
 struct PlanCase {
   const char *name;
   int m;
@@ -296,6 +296,163 @@ INSTANTIATE_TEST_SUITE_P(FirstRows, Plans, ::testing::ValuesIn(kPlans),
                          [](const ::testing::TestParamInfo<PlanCase> &param) {
                            return std::string(param.param.name);
                          });
+
+// The plan solve() leaves for text, the answer checked on the way against
+// the reference table when asked to; the table is cleared afterwards.
+TablePlan plan_of_solving(const std::string &text, std::size_t chunk = 0, bool check = false) {
+  start_memory_input(text.data(), text.size(), chunk);
+  std::int64_t answer = -1;
+  EXPECT_EQ(solve(&answer), kStatusOk);
+  const TablePlan plan = table_plan();
+  clear_table();
+  if (check) {
+    EXPECT_EQ(answer, reference_solve_text(text, 0, kMaxColumns).answer);
+  }
+  return plan;
+}
+
+void expect_same_plan(const TablePlan &got, const TablePlan &want) {
+  EXPECT_TRUE(got.planned);
+  EXPECT_EQ(got.direct_widths, want.direct_widths);
+  EXPECT_EQ(got.logged_from, want.logged_from);
+  EXPECT_EQ(got.by_zeros, want.by_zeros);
+  EXPECT_EQ(got.batched, want.batched);
+}
+
+// A grid is planned from a sample of its first rows: a first row unlike the
+// rest gets the plan of the rest, which it would not get alone.
+struct SampleCase {
+  const char *name;
+  int m;
+  std::function<std::string(int m)> first_row;
+  double density;  // of the random rows after it
+};
+
+const SampleCase kSamples[] = {
+    {"all_ones_then_random", 5000, ones, 0.5},
+    {"all_zeros_then_random", 5000, zeros, 0.5},
+    {"alternating_then_random", 5000, [](int m) { return repeated("10", m); }, 0.5},
+    {"all_ones_then_dense", 1000, ones, 0.9},
+    {"alternating_then_dense", 1000, [](int m) { return repeated("10", m); }, 0.9},
+    {"all_zeros_then_sparse", 300, zeros, 0.2},
+};
+
+void PrintTo(const SampleCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+// On every kernel set, since each takes its own census of the sample.
+class SampledPlans : public ::testing::TestWithParam<std::tuple<SampleCase, int>> {
+ protected:
+  void SetUp() override { USE_KERNEL_SET_OR_SKIP(std::get<1>(GetParam())); }
+  void TearDown() override { limit_kernels(kernel_set_count() - 1); }
+};
+
+TEST_P(SampledPlans, FirstRowUnlikeTheRestGetsTheirPlan) {
+  const SampleCase &c = std::get<0>(GetParam());
+  const int n = 40;
+  auto rest = [&](int i) { return random_row(c.m, c.density, 100u + static_cast<unsigned>(i)); };
+  const TablePlan typical = plan_of_solving(grid_text(n, c.m, rest));
+  const std::string first_row = c.first_row(c.m);
+  auto first = [&](int) -> const std::string & { return first_row; };
+  // The first row alone plans otherwise, or the case shows nothing.
+  const TablePlan alone = plan_of_solving(grid_text(1, c.m, first));
+  EXPECT_TRUE(alone.direct_widths != typical.direct_widths || alone.by_zeros != typical.by_zeros ||
+              alone.batched != typical.batched)
+      << "the first row alone already gets the typical plan";
+  for (const char *line_end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(line_end[0] == '\r' ? "CRLF" : "LF");
+    const std::string text = grid_text(
+        n, c.m, [&](int i) { return i == 0 ? first(0) : rest(i); }, line_end);
+    expect_same_plan(plan_of_solving(text, 0, true), typical);
+  }
+  // A lone first row plans from itself: the grid has one row, though more
+  // words follow it...
+  const std::string one_row = grid_text(1, c.m, first) + rest(1) + "\n";
+  expect_same_plan(plan_of_solving(one_row), alone);
+  // ... or the next row is not in the block of the first.
+  const std::string text = grid_text(n, c.m, [&](int i) { return i == 0 ? first(0) : rest(i); });
+  const std::size_t header = text.find('\n') + 1;
+  expect_same_plan(plan_of_solving(text, header + static_cast<std::size_t>(c.m) + 1, true), alone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampledPlans,
+                         ::testing::Combine(::testing::ValuesIn(kSamples), every_kernel_set()),
+                         [](const ::testing::TestParamInfo<std::tuple<SampleCase, int>> &param) {
+                           return std::string(std::get<0>(param.param).name) + "_" +
+                                  kernel_name(
+                                      ::testing::TestParamInfo<int>(std::get<1>(param.param), 0));
+                         });
+
+// Rows of 2100 cells with a zero every `spacing` cells from the first: runs
+// of spacing - 1 cells, all at the same starts in every such row.
+std::string spaced_zeros(int spacing) {
+  std::string row = ones(2100);
+  for (std::size_t j = 0; j < row.size(); j += static_cast<std::size_t>(spacing)) row[j] = '0';
+  return row;
+}
+
+// Grids that fill the long-run log, each with its answer, so that raising
+// logged_from, keeping the longer runs in the log, and emptying a full log
+// into cou each decide it.
+struct LogGrid {
+  const char *name;
+  std::string text;
+  std::int64_t answer;
+};
+
+const std::vector<LogGrid> &log_grids() {
+  static const std::vector<LogGrid> grids = [] {
+    std::vector<LogGrid> g;
+    // Runs of 33 and 49 cells, 3 rows in 8 and 5 in 8, after rows with one
+    // run of 1000: the best interval, [1157, 1189], is covered by runs of
+    // all three lengths, and the runs of 49 cells take more than half the
+    // log.
+    g.push_back({"runs_of_33_and_49",
+                 grid_text(24000, 2100,
+                           [](int i) {
+                             if (i < 200) return zeros(1100) + ones(1000);
+                             return spaced_zeros(i % 8 < 3 ? 34 : 50);
+                           }),
+                 std::int64_t{24000} * 33});
+    // Runs of 1000 cells, which stay in the log, decide the answer.
+    g.push_back(
+        {"runs_of_1000_kept",
+         grid_text(20500, 2100,
+                   [](int i) { return i < 1500 ? zeros(1100) + ones(1000) : spaced_zeros(34); }),
+         1500000});
+    return g;
+  }();
+  return grids;
+}
+
+// As the log fills: the program's bound on raising logged_from (raised, the
+// rest kept in the log), one that stops it at diagonal 48, where the runs of
+// 49 cells lie (raised, then the log is emptied all the same), and none
+// (emptied at once).
+class LogRaising : public OnEveryKernelSet {
+ protected:
+  void TearDown() override {
+    OnEveryKernelSet::TearDown();
+    limit_raised_diagonals(-1);
+  }
+};
+
+TEST_P(LogRaising, AgreesWithTheKnownAnswerAndTheReference) {
+  const int stride = (2100 + 15) / 16 * 16 + 16;  // run_cell(0, 0): one diagonal
+  for (const LogGrid &grid : log_grids()) {
+    ASSERT_EQ(reference_solve_text(grid.text, 0, 2100).answer, grid.answer) << grid.name;
+    for (const std::int64_t bytes :
+         {std::int64_t{-1}, std::int64_t{49} * stride * 4, std::int64_t{0}}) {
+      limit_raised_diagonals(bytes);
+      const SolveResult got = solve_text(grid.text);
+      ASSERT_EQ(got.status, kStatusOk) << got.message;
+      EXPECT_EQ(got.answer, grid.answer) << grid.name << ", raised up to " << bytes << " bytes";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, LogRaising, every_kernel_set(), kernel_name);
 
 // After the first row, record_rows takes every further row of a grid in the
 // usual layouts in one call.
