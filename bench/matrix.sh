@@ -88,15 +88,16 @@ generate() {  # name seed kind rows m options...
   echo "$args" >"$dir/args"
 }
 
-mapfile -t shape_lines < <(shapes | awk -v only="$filter" 'only == "" || $1 ~ only')
+# Seeds are numbered over the whole matrix, so that a subset writes the
+# same grids.
+mapfile -t shape_lines < <(shapes | awk -v only="$filter" '{ $0 = NR " " $0 } only == "" || $2 ~ only')
 report="$results/matrix.md"
 [[ -z $filter ]] || report="$data/subset.md"
 echo "generating ${#shape_lines[@]} grids in $data"
-seed=0
-for line in "${shape_lines[@]}"; do
-  seed=$((seed + 1))
-  read -ra words <<<"$line"
-  generate "${words[0]}" "$seed" "${words[@]:1}" &
+for i in "${!shape_lines[@]}"; do
+  read -ra words <<<"${shape_lines[$i]}"
+  shape_lines[$i]="${words[*]:1}"
+  generate "${words[1]}" "${words[0]}" "${words[@]:2}" &
   while (($(jobs -rp | wc -l) >= 6)); do wait -n; done
 done
 wait
