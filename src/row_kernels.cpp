@@ -41,11 +41,6 @@ inline void scan_cells(const char *cells, int m) {
   ones[words] = 0;
 }
 
-// Cells j + k of the row, as bit j, for 0 < k < 64: past the row is zero.
-inline std::uint64_t shifted(int w, int k) {
-  return (ones[w] >> k) | (ones[w + 1] << (64 - k));
-}
-
 // The counter of the run [first, first + d]; d = -1 is an empty run, which
 // falls on the spare diagonal before the table. With kLogs, runs on diagonals
 // from logged_from on (of more than logged_from cells) are written to the log
@@ -121,29 +116,30 @@ inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
 
 #endif
 
-// Collects the row's runs of more than K cells into bounds and returns how
-// many positions it wrote. Each run has a start, a one after a zero, and a
+// Collects the runs of more than K cells of the m bits from bits[0] on (a
+// row, or a whole batch of rows) into bounds and returns how many positions
+// it wrote; bits[] holds one word past them. Each run has a start, a one after a zero, and a
 // stop, the zero (or the end of the row) after its last one; along the row
 // starts and stops alternate, so one pass collects both and the run [a, b]
 // is the pair (a, b + 1). With K > 0 few runs are left, so fewer positions
 // are written without branches, unless the caller says otherwise.
 template <int K, int kUnrolled = (K > 0 ? 4 : 8)>
-inline int collect_ends(int m, std::int32_t *bounds) {
+inline int collect_ends_of(const std::uint64_t *bits, int m, std::int32_t *bounds) {
   const int words = (m + 63) / 64;
   int count = 0;
   std::uint64_t before = 0;       // the cell before the word, as bit 0
   std::uint64_t stop_carry = 0;   // a stop just past the previous word
   std::uint64_t long_before = 0;  // the previous word's long-run windows
   for (int w = 0; w < words; ++w) {
-    const std::uint64_t o = ones[w];
+    const std::uint64_t o = bits[w];
     std::uint64_t starts = o & ~((o << 1) | before);
-    std::uint64_t ends = o & ~((o >> 1) | (ones[w + 1] << 63));
+    std::uint64_t ends = o & ~((o >> 1) | (bits[w + 1] << 63));
     before = o >> 63;
     if constexpr (K > 0) {
       // Bit j is set when cells j ... j + K are all ones: a run that starts
       // there is longer than K, and so is one that ends K cells later.
       std::uint64_t windows = o;
-      for (int k = 1; k <= K; ++k) windows &= shifted(w, k);
+      for (int k = 1; k <= K; ++k) windows &= (o >> k) | (bits[w + 1] << (64 - k));
       starts &= windows;
       ends &= (windows << K) | (long_before >> (63 - K) >> 1);  // K >= 1
       long_before = windows;
@@ -153,6 +149,12 @@ inline int collect_ends(int m, std::int32_t *bounds) {
   }
   bounds[count] = 64 * words;  // the stop of a run that ends the last word
   return count + static_cast<int>(stop_carry);
+}
+
+// The same for the row in ones[].
+template <int K, int kUnrolled = (K > 0 ? 4 : 8)>
+inline int collect_ends(int m, std::int32_t *bounds) {
+  return collect_ends_of<K, kUnrolled>(ones, m, bounds);
 }
 
 template <bool kLogs>
@@ -382,8 +384,10 @@ constexpr int kMaxGap = 3;  // separator bytes between words, as in "\r\n" or a 
 // The '0' bytes of the batch, bit i of word t for byte 64 t + i, and the
 // whitespace that a batch of the current layout holds within a period.
 std::uint64_t batch_zeros[kBatchBytes / 64 + 2];
+std::uint64_t batch_ones[kBatchBytes / 64 + 2];  // cells that are ones
 std::uint64_t period_spaces[narrow::kMaxPeriod / 64];
-int period_layout[3] = {0, 0, 0};  // word, separator and period of period_spaces
+std::uint64_t period_cells[narrow::kMaxPeriod / 64];
+int period_layout[4] = {0, 0, 0, 0};  // word, separator, period and m of period_spaces and _cells
 
 // 64 bits of the batch's zero bits from bit x on.
 inline std::uint64_t zero_bits_at(int x) {
@@ -454,70 +458,25 @@ inline void count_windows_of(const char *p, int bytes, int period, int m) {
 }
 static_assert(narrow::kMaxWindows == 8, "count_windows_of has a case for every width");
 
-// The runs of more than K cells of each row, from the batch's zero bits.
-// Their bounds are gathered over many rows and applied in one loop: a loop
-// per row would mispredict its exit on every row.
-constexpr int kGatheredBounds = 1 << 13;
-std::int32_t gathered_bounds[kGatheredBounds + kPositions];
+// The runs of more than K cells of a whole batch at once, from its ones: its
+// cells that are ones, with separators and the bytes of a word past its m
+// cells as zeros, so that no run crosses from one row into the next. A run's
+// row is its start over s, taken by a multiply, exact for starts below
+// 2^32 / s.
+constexpr int kBatchBounds = kBatchBytes / (narrow::kRunWindows + 2) * 2 + kPositions;
+std::int32_t batch_bounds[kBatchBounds];
+static_assert(std::uint64_t{kBatchBytes} * narrow::kMaxStride < (std::uint64_t{1} << 32),
+              "a batch's starts divide exactly by a multiply");
 
-// The same for rows of at most 64 cells, one word each: the first long run
-// of a row is gathered without a branch, and the loop for the others is
-// mostly not taken. (Four without a branch measured slower: most rows of
-// random grids have none or one.)
-template <int K>
-inline void count_long_runs_in_words(int rows, int s, int m) {
-  constexpr int kUnrolled = 1;
-  constexpr std::uint64_t kStop = std::uint64_t{1} << 63;
-  const std::uint64_t cells = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
+inline void count_batch_long_runs(int bytes, int s) {
+  const int count = collect_ends_of<narrow::kRunWindows, 8>(batch_ones, bytes, batch_bounds);
+  const std::uint64_t inverse =
+      ((std::uint64_t{1} << 32) + static_cast<unsigned>(s) - 1) / static_cast<unsigned>(s);
   std::int32_t *const counts = &narrow::run_count[0][0];
-  int gathered = 0;
-  for (int r = 0; r < rows; ++r) {
-    const std::uint64_t o = ~zero_bits_at(r * s) & cells;
-    std::uint64_t windows = o;  // bit j: cells j ... j + K all ones
-    for (int k = 1; k <= K; ++k) windows &= o >> k;
-    std::uint64_t starts = o & ~(o << 1) & windows;
-    std::uint64_t lasts = o & ~(o >> 1) & (windows << K);
-    const int runs = __builtin_popcountll(starts);
-    for (int i = 0; i < kUnrolled; ++i) {
-      const int first = __builtin_ctzll(starts | kStop);
-      const int last = __builtin_ctzll(lasts | kStop);
-      gathered_bounds[gathered + i] = (last - first) * narrow::kNarrowBelow + first;
-      starts &= starts - 1;
-      lasts &= lasts - 1;
-    }
-    for (int i = kUnrolled; starts != 0; ++i) {
-      const int first = __builtin_ctzll(starts);
-      gathered_bounds[gathered + i] =
-          (__builtin_ctzll(lasts) - first) * narrow::kNarrowBelow + first;
-      starts &= starts - 1;
-      lasts &= lasts - 1;
-    }
-    gathered += runs;
-    if (gathered > kGatheredBounds - 64 || r + 1 == rows) {
-      for (int i = 0; i < gathered; ++i) ++counts[gathered_bounds[i]];
-      gathered = 0;
-    }
-  }
-}
-
-template <int K>
-inline void count_long_runs(int rows, int s, int m) {
-  if (m <= 64) return count_long_runs_in_words<K>(rows, s, m);
-  const int words = (m + 63) / 64;
-  std::int32_t *const counts = &narrow::run_count[0][0];
-  int gathered = 0;
-  for (int r = 0; r < rows; ++r) {
-    for (int w = 0; w < words; ++w) ones[w] = ~zero_bits_at(r * s + 64 * w);
-    if (m % 64 != 0) ones[words - 1] &= (std::uint64_t{1} << (m % 64)) - 1;
-    ones[words] = 0;
-    gathered += collect_ends<K, 8>(m, gathered_bounds + gathered);
-    if (gathered > kGatheredBounds - (m + 2) || r + 1 == rows) {
-      for (int i = 0; i < gathered; i += 2) {
-        const std::int32_t first = gathered_bounds[i];
-        ++counts[(gathered_bounds[i + 1] - first - 1) * narrow::kNarrowBelow + first];
-      }
-      gathered = 0;
-    }
+  for (int i = 0; i < count; i += 2) {
+    const std::int32_t first = batch_bounds[i];
+    const auto row = static_cast<std::int32_t>((static_cast<std::uint64_t>(first) * inverse) >> 32);
+    ++counts[(batch_bounds[i + 1] - first - 1) * narrow::kNarrowBelow + (first - row * s)];
   }
 }
 
@@ -533,22 +492,28 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
                          : 1 << __builtin_ctz(static_cast<unsigned>(s));
   const int period = 64 / shared * s;
   const int words_per_period = period / 64;
-  if (period_layout[0] != w || period_layout[1] != gap || period_layout[2] != period) {
-    __builtin_memset(period_spaces, 0,
-                     sizeof(std::uint64_t) * static_cast<std::size_t>(words_per_period));
-    for (int at = w; at < period; at += s) {
-      for (int g = 0; g < gap; ++g)
-        period_spaces[(at + g) / 64] |= std::uint64_t{1} << ((at + g) % 64);
+  if (period_layout[0] != w || period_layout[1] != gap || period_layout[2] != period ||
+      period_layout[3] != m) {
+    const auto words = static_cast<std::size_t>(words_per_period);
+    __builtin_memset(period_spaces, 0, sizeof(std::uint64_t) * words);
+    __builtin_memset(period_cells, 0, sizeof(std::uint64_t) * words);
+    for (int row = 0; row < period; row += s) {
+      for (int g = w; g < w + gap; ++g)
+        period_spaces[(row + g) / 64] |= std::uint64_t{1} << ((row + g) % 64);
+      for (int j = 0; j < m; ++j)
+        period_cells[(row + j) / 64] |= std::uint64_t{1} << ((row + j) % 64);
     }
     period_layout[0] = w;
     period_layout[1] = gap;
     period_layout[2] = period;
+    period_layout[3] = m;
   }
   int bytes = rows * s;
   for (int t = 0, e = 0; 64 * t < bytes; ++t) {
     batch_zeros[t] = vec::zero_bits(p + 64 * t);
     const int left = bytes - 64 * t;
     const std::uint64_t inside = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    batch_ones[t] = ~batch_zeros[t] & period_cells[e] & inside;
     const std::uint64_t wrong = (vec::space_bits(p + 64 * t) ^ period_spaces[e]) & inside;
     if (wrong != 0) {
       bytes = (64 * t + __builtin_ctzll(wrong)) / s * s;
@@ -560,6 +525,9 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
   if (rows == 0) return 0;
   batch_zeros[(bytes + 63) / 64] = 0;
   batch_zeros[(bytes + 63) / 64 + 1] = 0;
+  // The word a row break was found in holds ones past the new end.
+  if (bytes % 64 != 0) batch_ones[bytes / 64] &= (std::uint64_t{1} << (bytes % 64)) - 1;
+  batch_ones[(bytes + 63) / 64] = 0;
 
   if (narrow::windows > 0) {
     // The counters hold offsets of one stride; another is folded first.
@@ -573,7 +541,7 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
     const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
     for (int r = 0; r < rows; ++r) ++narrow::pattern_count[~zero_bits_at(r * s) & cells];
   } else if (narrow::mode == narrow::Mode::runs) {
-    count_long_runs<narrow::kRunWindows>(rows, s, m);
+    count_batch_long_runs(bytes, s);
   }
   return rows;
 }
