@@ -13,8 +13,9 @@
 //   into interval counts per column before they can wrap.
 // - patterns (m <= kPatternsUpTo): a row is one of 2^m patterns; one count
 //   per pattern, and the interval counts come from a superset sum at the end.
-// - runs (m < kNarrowBelow): windows for the kRunWindows narrowest widths,
-//   and each row's longer runs counted by start and length.
+// - runs (m < kNarrowBelow): windows for the kRunWindows narrowest widths
+//   when rows have many short runs, and the other runs counted by start and
+//   length.
 #pragma once
 
 #include <cstdint>

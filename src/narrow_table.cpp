@@ -29,7 +29,7 @@ std::uint32_t interval_bits(int l, int d) {
 
 }  // namespace
 
-Mode plan(int m, bool allowed) {
+Mode plan(int m, bool allowed, int short_runs) {
   if (!allowed || m >= kNarrowBelow) {
     mode = Mode::none;
     windows = 0;
@@ -40,8 +40,11 @@ Mode plan(int m, bool allowed) {
     mode = Mode::patterns;
     windows = 0;
   } else {
+    // Windows cost a few vector operations per 64 bytes of every row; the
+    // runs they spare cost their bounds and an increment each, about the same
+    // as the windows at a short run per 8 cells.
     mode = Mode::runs;
-    windows = kRunWindows;
+    windows = 8 * short_runs > m ? kRunWindows : 0;
   }
   return mode;
 }

@@ -463,13 +463,14 @@ static_assert(narrow::kMaxWindows == 8, "count_windows_of has a case for every w
 // cells as zeros, so that no run crosses from one row into the next. A run's
 // row is its start over s, taken by a multiply, exact for starts below
 // 2^32 / s.
-constexpr int kBatchBounds = kBatchBytes / (narrow::kRunWindows + 2) * 2 + kPositions;
+constexpr int kBatchBounds = kBatchBytes + kPositions;  // a run, then a zero
 std::int32_t batch_bounds[kBatchBounds];
 static_assert(std::uint64_t{kBatchBytes} * narrow::kMaxStride < (std::uint64_t{1} << 32),
               "a batch's starts divide exactly by a multiply");
 
+template <int K>
 inline void count_batch_long_runs(int bytes, int s) {
-  const int count = collect_ends_of<narrow::kRunWindows, 8>(batch_ones, bytes, batch_bounds);
+  const int count = collect_ends_of<K, 8>(batch_ones, bytes, batch_bounds);
   const std::uint64_t inverse =
       ((std::uint64_t{1} << 32) + static_cast<unsigned>(s) - 1) / static_cast<unsigned>(s);
   std::int32_t *const counts = &narrow::run_count[0][0];
@@ -541,7 +542,11 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
     const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
     for (int r = 0; r < rows; ++r) ++narrow::pattern_count[~zero_bits_at(r * s) & cells];
   } else if (narrow::mode == narrow::Mode::runs) {
-    count_batch_long_runs(bytes, s);
+    if (narrow::windows == 0) {
+      count_batch_long_runs<0>(bytes, s);
+    } else {
+      count_batch_long_runs<narrow::kRunWindows>(bytes, s);
+    }
   }
   return rows;
 }

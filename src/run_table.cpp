@@ -161,13 +161,15 @@ void plan(const char *cells, int m) {
   strided_kernel = kernels.record_strided;
   columns = m;
   planned = true;
-  // Forcing direct widths is for testing the wide table at any width.
-  is_narrow = narrow::plan(m, forced_direct < 0) != narrow::Mode::none;
-  if (is_narrow) return;
   kernels.scan_row(cells, m);
   RowCensus sample{};
   census(m, sample);
   census_offered(kernels, cells, m, sample);
+  // Forcing direct widths is for testing the wide table at any width.
+  int short_runs = 0;
+  for (int k = 1; k <= narrow::kRunWindows; ++k) short_runs += sample.exactly[k];
+  is_narrow = narrow::plan(m, forced_direct < 0, short_runs / sample.rows) != narrow::Mode::none;
+  if (is_narrow) return;
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
   by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
   batched = direct == 0 && by_zeros && m < kBatchedBelow;

@@ -246,9 +246,9 @@ const PlanCase kPlans[] = {
     {"zeros_half_again_the_runs", 3000, [](int m) { return repeated("10100", m); }, 1, true, true,
      false},
     {"few_zeros", 5000, [](int m) { return random_row(m, 0.99, 2); }, 0, true, true, false},
-    // Below 256 columns the narrow table takes the grid, whatever its rows:
-    // every width counted in windows up to 8 columns, patterns up to 16,
-    // then the four narrowest widths in windows and longer runs by length.
+    // Below 256 columns the narrow table takes the grid: every width counted
+    // in windows up to 8 columns, patterns up to 16, then runs by length,
+    // with windows for the four narrowest widths when runs are short.
     {"one_column", 1, [](int m) { return ones(m); }, 1, false, false, false, narrow::Mode::windows},
     {"widest_windows", 8, [](int m) { return repeated("10", m); }, 8, false, false, false,
      narrow::Mode::windows},
@@ -256,7 +256,9 @@ const PlanCase kPlans[] = {
      narrow::Mode::patterns},
     {"widest_patterns", 16, [](int m) { return zeros(m); }, 0, false, false, false,
      narrow::Mode::patterns},
-    {"narrowest_runs", 17, [](int m) { return ones(m); }, 4, false, false, false,
+    {"narrowest_runs", 17, [](int m) { return ones(m); }, 0, false, false, false,
+     narrow::Mode::runs},
+    {"runs_with_windows", 17, [](int m) { return repeated("10", m); }, 4, false, false, false,
      narrow::Mode::runs},
     {"widest_narrow", 255, [](int m) { return repeated("10", m); }, 4, false, false, false,
      narrow::Mode::runs},
