@@ -241,8 +241,14 @@ int read_row(std::int32_t m, const char **cells) {
 }
 
 const char *next_word_in_block(const char **block_end) {
-  // The rest of a word longer than m is left to read_row.
-  if (in_word && (pos >= end || !is_space(*pos))) return nullptr;
+  // The rest of a word longer than m is no row: passed over when it ends in
+  // the block, else left to read_row.
+  if (in_word) {
+    const char *stop = find_space(pos, end);
+    if (stop == end) return nullptr;
+    pos = stop;
+    in_word = false;
+  }
   const char *word = skip_spaces(pos, end);
   if (word >= end) return nullptr;
   *block_end = end;

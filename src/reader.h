@@ -36,11 +36,13 @@ int read_row(std::int32_t m, const char **cells);
 // For callers that take many rows in place: the first byte of the next row
 // word, when it starts inside the current block, and the end of the block in
 // *block_end; nullptr when the next row must go through read_row. Reads no
-// input.
+// input, but passes over the rest of the last row's word when it ends in the
+// block.
 const char *next_word_in_block(const char **block_end);
 
 // After the caller took rows in place from next_word_in_block: they count as
-// read, and reading goes on at after, just past the last row's m cells.
+// read, and reading goes on at after, just past the last row's m cells or
+// anywhere in the rest of its word.
 void took_rows(const char *after, std::int64_t rows);
 
 // What the last failure found, as one line without the file name.

@@ -385,9 +385,48 @@ constexpr int kMaxGap = 3;  // separator bytes between words, as in "\r\n" or a 
 // whitespace that a batch of the current layout holds within a period.
 std::uint64_t batch_zeros[kBatchBytes / 64 + 2];
 std::uint64_t batch_ones[kBatchBytes / 64 + 2];  // cells that are ones
-std::uint64_t period_spaces[narrow::kMaxPeriod / 64];
-std::uint64_t period_cells[narrow::kMaxPeriod / 64];
-int period_layout[4] = {0, 0, 0, 0};  // word, separator, period and m of period_spaces and _cells
+// The whitespace and the cells of a period in one layout. Separators that
+// change every few rows switch between a few layouts, so the last ones are
+// kept.
+struct PeriodMasks {
+  int word = 0;  // 0 while the slot is free
+  int gap = 0;
+  int m = 0;
+  std::uint64_t spaces[narrow::kMaxPeriod / 64];
+  std::uint64_t cells[narrow::kMaxPeriod / 64];
+};
+constexpr int kLayoutsKept = 4;
+PeriodMasks layouts[kLayoutsKept];
+int next_layout = 0;  // the slot a new layout takes
+
+// Bits [from, from + count) of bits set.
+inline void set_bits(std::uint64_t *bits, int from, int count) {
+  for (int at = from; at < from + count;) {
+    const int in_word = 64 - at % 64 < from + count - at ? 64 - at % 64 : from + count - at;
+    const std::uint64_t run = in_word == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << in_word) - 1;
+    bits[at / 64] |= run << (at % 64);
+    at += in_word;
+  }
+}
+
+const PeriodMasks &period_masks(int w, int gap, int m, int s, int period) {
+  for (const PeriodMasks &kept : layouts) {
+    if (kept.word == w && kept.gap == gap && kept.m == m) return kept;
+  }
+  PeriodMasks &fresh = layouts[next_layout];
+  next_layout = (next_layout + 1) % kLayoutsKept;
+  const auto words = static_cast<std::size_t>(period / 64);
+  __builtin_memset(fresh.spaces, 0, sizeof(std::uint64_t) * words);
+  __builtin_memset(fresh.cells, 0, sizeof(std::uint64_t) * words);
+  for (int row = 0; row < period; row += s) {
+    set_bits(fresh.spaces, row + w, gap);
+    set_bits(fresh.cells, row, m);
+  }
+  fresh.word = w;
+  fresh.gap = gap;
+  fresh.m = m;
+  return fresh;
+}
 
 // 64 bits of the batch's zero bits from bit x on.
 inline std::uint64_t zero_bits_at(int x) {
@@ -493,29 +532,14 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
                          : 1 << __builtin_ctz(static_cast<unsigned>(s));
   const int period = 64 / shared * s;
   const int words_per_period = period / 64;
-  if (period_layout[0] != w || period_layout[1] != gap || period_layout[2] != period ||
-      period_layout[3] != m) {
-    const auto words = static_cast<std::size_t>(words_per_period);
-    __builtin_memset(period_spaces, 0, sizeof(std::uint64_t) * words);
-    __builtin_memset(period_cells, 0, sizeof(std::uint64_t) * words);
-    for (int row = 0; row < period; row += s) {
-      for (int g = w; g < w + gap; ++g)
-        period_spaces[(row + g) / 64] |= std::uint64_t{1} << ((row + g) % 64);
-      for (int j = 0; j < m; ++j)
-        period_cells[(row + j) / 64] |= std::uint64_t{1} << ((row + j) % 64);
-    }
-    period_layout[0] = w;
-    period_layout[1] = gap;
-    period_layout[2] = period;
-    period_layout[3] = m;
-  }
+  const PeriodMasks &masks = period_masks(w, gap, m, s, period);
   int bytes = rows * s;
   for (int t = 0, e = 0; 64 * t < bytes; ++t) {
     batch_zeros[t] = vec::zero_bits(p + 64 * t);
     const int left = bytes - 64 * t;
     const std::uint64_t inside = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-    batch_ones[t] = ~batch_zeros[t] & period_cells[e] & inside;
-    const std::uint64_t wrong = (vec::space_bits(p + 64 * t) ^ period_spaces[e]) & inside;
+    batch_ones[t] = ~batch_zeros[t] & masks.cells[e] & inside;
+    const std::uint64_t wrong = (vec::space_bits(p + 64 * t) ^ masks.spaces[e]) & inside;
     if (wrong != 0) {
       bytes = (64 * t + __builtin_ctzll(wrong)) / s * s;
       break;
@@ -584,7 +608,8 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
     p += static_cast<long>(got) * s;
     if (got < want) break;
   }
-  if (taken > 0) *after = p - s + m;
+  // Past the last word, so that the reader goes on with the next one.
+  if (taken > 0) *after = p - s + w;
   return taken;
 }
 
