@@ -14,7 +14,8 @@ namespace {
    kernels_##name::record_rows,     \
    kernels_##name::sweep_span,      \
    kernels_##name::space_bits_of,   \
-   kernels_##name::record_strided},
+   kernels_##name::record_strided,  \
+   kernels_##name::record_words},
 const KernelSet kSets[] = {
 #include "kernel_sets.def"
 };

@@ -50,7 +50,8 @@ extern int touched_bytes;  // window_bytes[k][0 ... touched_bytes) may be non-ze
 // Adds the byte counters into the interval counts and clears them.
 void fold_windows(int m);
 
-// pattern_count[p]: rows whose cells form pattern p (bit j for cell j).
+// pattern_count[p]: rows whose cells form pattern p (bit j for cell j); in
+// windows mode, those of the rows that were not at a stride.
 extern std::uint32_t pattern_count[1u << kPatternsUpTo];
 
 // run_count[d][a]: runs of d + 1 cells from column a, of more than

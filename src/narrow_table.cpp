@@ -103,6 +103,19 @@ void accumulate(int m, std::int32_t *widest) {
     }
     return;
   }
+  if (mode == Mode::windows) {
+    // Rows taken as patterns (by their words, see record_words).
+    for (std::uint32_t p = 0; p < (std::uint32_t{1} << m); ++p) {
+      if (pattern_count[p] == 0) continue;
+      for (int d = 0; d < m; ++d) {
+        for (int l = 0; l + d < m; ++l) {
+          if ((p & interval_bits(l, d)) == interval_bits(l, d)) {
+            window_count[d][l] += static_cast<std::int32_t>(pattern_count[p]);
+          }
+        }
+      }
+    }
+  }
   for (int d = 0; d < std::min(windows, m); ++d) {
     widest[d] = *std::max_element(window_count[d], window_count[d] + (m - d));
   }
@@ -134,7 +147,7 @@ void clear(int m) {
     }
   }
   for (auto &counts : window_count) std::fill(counts, counts + kNarrowBelow, 0);
-  if (mode == Mode::patterns) {
+  if (mode == Mode::patterns || mode == Mode::windows) {
     std::fill(pattern_count, pattern_count + (std::size_t{1} << m), 0u);
   }
   if (mode == Mode::runs) {

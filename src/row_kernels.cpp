@@ -520,6 +520,20 @@ inline void count_batch_long_runs(int bytes, int s) {
   }
 }
 
+// Words of a narrow grid of at most kPatternsUpTo cells, whatever the
+// whitespace between them: each row's cells as a pattern, found from the
+// words' first bytes. Slower per row than a stride, but it needs none, so it
+// takes the rows that separators of changing lengths leave to it.
+std::uint64_t batch_spaces[kBatchBytes / 64 + 2];
+
+// 64 bits of bits[] from bit x on.
+inline std::uint64_t bits_at(const std::uint64_t *bits, int x) {
+  const int word = x >> 6;
+  const int shift = x & 63;
+  const std::uint64_t low = bits[word] >> shift;
+  return shift == 0 ? low : low | bits[word + 1] << (64 - shift);
+}
+
 // Takes up to `rows` rows of the layout (words of w bytes and gap separator
 // bytes, stride s) from p on, stopping before the first row that breaks it,
 // and returns how many it took. The whole batch is checked first, so that no
@@ -610,6 +624,59 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
   }
   // Past the last word, so that the reader goes on with the next one.
   if (taken > 0) *after = p - s + w;
+  return taken;
+}
+
+std::int64_t record_words(const char *p, const char *end, int m, std::int64_t max_rows,
+                          const char **after) {
+  // p is at a word or at whitespace. Bytes at and past the end count as
+  // whitespace: a word there is not taken unless its m cells are before it.
+  const int bytes = end - p < kBatchBytes ? static_cast<int>(end - p) : kBatchBytes;
+  const int words = (bytes + 63) / 64;
+  for (int t = 0; t < words; ++t) {
+    batch_zeros[t] = vec::zero_bits(p + 64 * t);
+    batch_spaces[t] = vec::space_bits(p + 64 * t);
+  }
+  if (bytes % 64 != 0) batch_spaces[words - 1] |= ~std::uint64_t{0} << (bytes % 64);
+  batch_spaces[words] = ~std::uint64_t{0};
+  batch_zeros[words] = 0;
+  const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
+  std::int64_t taken = 0;
+  int last = -1;
+  std::uint64_t before = 1;  // whether the byte before the word of bits is whitespace
+  for (int t = 0; t < words && taken < max_rows; ++t) {
+    const std::uint64_t spaces = batch_spaces[t];
+    std::uint64_t starts = ~spaces & ((spaces << 1) | before);
+    before = spaces >> 63;
+    if (m == 1) {
+      // A word's one cell is its first byte: whole words of bits at once.
+      std::int64_t count = __builtin_popcountll(starts);
+      while (count > max_rows - taken) {
+        starts &= ~(std::uint64_t{1} << (63 - __builtin_clzll(starts)));
+        --count;
+      }
+      if (count == 0) continue;
+      const int ones = __builtin_popcountll(starts & ~batch_zeros[t]);
+      narrow::pattern_count[1] += static_cast<std::uint32_t>(ones);
+      narrow::pattern_count[0] += static_cast<std::uint32_t>(count - ones);
+      taken += count;
+      last = 64 * t + 63 - __builtin_clzll(starts);
+      continue;
+    }
+    for (; starts != 0 && taken < max_rows; starts &= starts - 1) {
+      const int x = 64 * t + __builtin_ctzll(starts);
+      // A word of fewer than m bytes, or one that goes past the end, is left
+      // to the reader, which reports or gathers it.
+      if (x + m > bytes || (bits_at(batch_spaces, x) & cells) != 0) {
+        t = words;
+        break;
+      }
+      ++narrow::pattern_count[~bits_at(batch_zeros, x) & cells];
+      ++taken;
+      last = x;
+    }
+  }
+  if (taken > 0) *after = p + last + m;
   return taken;
 }
 

@@ -26,6 +26,10 @@
     /* record_rows for the narrow table (narrow_state.h): rows at a fixed stride. */             \
     std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t max_rows,    \
                                 const char **after);                                             \
+    /* The same for rows of at most 16 cells whatever separates them, from p at a word or */     \
+    /* at whitespace, as patterns. */                                                            \
+    std::int64_t record_words(const char *p, const char *end, int m, std::int64_t max_rows,      \
+                              const char **after);                                               \
   }
 #include "kernel_sets.def"
 #undef KERNEL_SET_X
@@ -43,6 +47,8 @@ struct KernelSet {
   std::uint64_t (*space_bits_of)(const char *p);
   std::int64_t (*record_strided)(const char *p, const char *end, int m, std::int64_t max_rows,
                                  const char **after);
+  std::int64_t (*record_words)(const char *p, const char *end, int m, std::int64_t max_rows,
+                               const char **after);
 };
 
 // Set number i of kernel_set_count(), as kernel_sets.def lists them.

@@ -43,6 +43,8 @@ void (*record_kernel)(const char *, int) = nullptr;
 std::int64_t (*rows_kernel)(const char *, const char *, int, std::int64_t, int *) = nullptr;
 std::int64_t (*strided_kernel)(const char *, const char *, int, std::int64_t,
                                const char **) = nullptr;
+std::int64_t (*words_kernel)(const char *, const char *, int, std::int64_t,
+                             const char **) = nullptr;
 std::int32_t (*sweep_kernel)(std::int32_t *, const std::int32_t *, const std::int32_t *,
                              const std::int32_t *, int, int, std::int32_t) = nullptr;
 
@@ -159,6 +161,7 @@ void plan(const char *cells, int m) {
   rows_kernel = kernels.record_rows;
   sweep_kernel = kernels.sweep_span;
   strided_kernel = kernels.record_strided;
+  words_kernel = kernels.record_words;
   columns = m;
   planned = true;
   kernels.scan_row(cells, m);
@@ -278,6 +281,26 @@ void plan_from_rows(const char *first, const char *end, std::int64_t rows) {
   offered_rows = rows;
 }
 
+namespace {
+
+// Rows at a stride go in fastest. Separators of changing lengths break the
+// stride every few rows; below 64 rows at a stride the words that follow are
+// found one by one, where the grid's rows are patterns.
+constexpr std::int64_t kStridedAtLeast = 64;
+
+std::int64_t record_narrow_rows(const char *first, const char *end, int m, std::int64_t max_rows,
+                                const char **after) {
+  std::int64_t rows = strided_kernel(first, end, m, max_rows, after);
+  if (rows >= kStridedAtLeast || rows == max_rows || m > narrow::kPatternsUpTo) return rows;
+  const char *words_after = nullptr;
+  const std::int64_t more =
+      words_kernel(rows > 0 ? *after : first, end, m, max_rows - rows, &words_after);
+  if (more > 0) *after = words_after;
+  return rows + more;
+}
+
+}  // namespace
+
 void record_row(const char *cells, std::int32_t m) {
   if (m <= 0) return;
   if (!planned) plan(cells, m);
@@ -293,7 +316,7 @@ std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std
                          const char **after) {
   // The first row plans the grid through record_row.
   if (!planned || m <= 0) return 0;
-  if (is_narrow) return strided_kernel(first, end, m, max_rows, after);
+  if (is_narrow) return record_narrow_rows(first, end, m, max_rows, after);
   std::int64_t done = 0;
   const char *p = first;
   while (done < max_rows) {

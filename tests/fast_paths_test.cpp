@@ -159,6 +159,23 @@ const FastPathCase kCases[] = {
        return random_grid(30000, 12, 0.7, 7, [&](int i) { return separators[(i / 5) % 6]; });
      },
      kReference},
+    // Separators that change every row or few rows leave the rows of up to
+    // 16 cells to be found word by word, taken as patterns.
+    {"narrow_words_of_one_cell",
+     [] {
+       const char *separators[] = {"\n", "\r\n", " ", "\t", "  "};
+       return random_grid(40000, 1, 0.6, 9, [&](int i) { return separators[(i * 7 / 3) % 5]; });
+     },
+     kReference},
+    {"narrow_words_in_windows",
+     [] {
+       const char *separators[] = {"\n", "\r\n", " ", "\t", "  "};
+       return random_grid(40000, 6, 0.8, 10, [&](int i) { return separators[(i * 5 / 2) % 5]; });
+     },
+     kReference},
+    {"narrow_words_stop_at_n", [] { return std::string("5 1\n1 1\t1  0\r\n1 1 1 1 1 1"); }, 4},
+    {"narrow_words_of_three_stop_at_n",
+     [] { return std::string("4 3\n111 101\t111  111\r\n111 111 111"); }, 9},
     {"narrow_long_words",
      [] {
        std::mt19937_64 rng(8);

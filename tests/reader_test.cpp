@@ -100,6 +100,8 @@ const ReaderCase kCases[] = {
     {"short_row", "2 3\n111\n11\n", kStatusDataErr, 0, "row 2 has 2 cells, expected 3"},
     {"short_first_row", "2 3\n11\n111", kStatusDataErr, 0, "row 1 has 2 cells, expected 3"},
     {"short_last_word_at_end", "1 5\n111", kStatusDataErr, 0, "row 1 has 3 cells, expected 5"},
+    {"short_word_among_changing_separators", "6 3\n111 111\t111  11 111\n111", kStatusDataErr, 0,
+     "row 4 has 2 cells, expected 3"},
 };
 
 void PrintTo(const ReaderCase &c, std::ostream *os) {
