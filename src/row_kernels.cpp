@@ -457,8 +457,9 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
 #endif
 
 // Counter indexes of many rows, applied in one loop: a loop per row would
-// mispredict its exit on every row, which on narrow grids costs more than
-// the increments themselves.
+// mispredict its exit on every row, which on rows of a few hundred cells
+// costs more than the increments themselves; on the widest rows batching
+// measured no slower.
 constexpr int kBatch = 1 << 13;
 std::int32_t batch[kBatch + kPositions];
 
@@ -486,7 +487,6 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
 template <int K, bool kLogs, bool kZeros>
 inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
                               std::int64_t max_rows) {
-  // Wide rows have enough runs each that a loop per row costs little.
   if constexpr (kZeros) {
     if (table::batched) return batched_rows_loop<K, kLogs>(p, end, m, gap, max_rows);
   }
