@@ -292,6 +292,151 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
   return written;
 }
 
+#elif VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+#if VECTOR_LAYER_AVX2
+using Index = __m256i;
+constexpr int kIndexLanes = 8;
+inline Index load_indexes(const std::int32_t *p) {
+  return _mm256_loadu_si256(reinterpret_cast<const Index *>(p));
+}
+inline void store_indexes(std::int32_t *p, Index v) {
+  _mm256_storeu_si256(reinterpret_cast<Index *>(p), v);
+}
+inline Index splat_index(int v) {
+  return _mm256_set1_epi32(v);
+}
+inline Index add_indexes(Index a, Index b) {
+  return _mm256_add_epi32(a, b);
+}
+inline Index sub_indexes(Index a, Index b) {
+  return _mm256_sub_epi32(a, b);
+}
+// a * b for a and b in [0, 2^15): the high halves are zero, so the 16-bit
+// multiply-add is the exact product.
+inline Index small_product(Index a, Index b) {
+  return _mm256_madd_epi16(a, b);
+}
+inline Index shift_to_length(Index d) {
+  return _mm256_slli_epi32(d, kStartBits);
+}
+inline int greater_lanes(Index a, Index b) {
+  return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(a, b)));
+}
+
+// kPackedLanes[bits]: the lanes set in bits, in order, as 4-bit lane numbers
+// from the low nibble on.
+constexpr std::uint32_t packed_lanes(unsigned bits) {
+  std::uint32_t packed = 0;
+  int at = 0;
+  for (unsigned lane = 0; lane < 8; ++lane) {
+    if ((bits >> lane & 1u) != 0) packed |= lane << (4 * at++);
+  }
+  return packed;
+}
+struct PackedLanes {
+  std::uint32_t of[256];
+};
+constexpr PackedLanes make_packed_lanes() {
+  PackedLanes t{};
+  for (unsigned bits = 0; bits < 256; ++bits) t.of[bits] = packed_lanes(bits);
+  return t;
+}
+constexpr PackedLanes kPackedLanes = make_packed_lanes();
+
+// Writes the lanes of v set in bits to out, in order, and returns how many;
+// all eight lanes of out are written.
+inline int store_lanes(std::uint32_t *out, Index v, int bits) {
+  const __m256i lanes =
+      _mm256_and_si256(_mm256_srlv_epi32(_mm256_set1_epi32(static_cast<int>(kPackedLanes.of[bits])),
+                                         _mm256_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28)),
+                       _mm256_set1_epi32(7));
+  _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_permutevar8x32_epi32(v, lanes));
+  return __builtin_popcount(static_cast<unsigned>(bits));
+}
+// v with the lanes set in bits taken from w.
+inline Index blend_lanes(Index v, Index w, int bits) {
+  const __m256i lanes = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+  const __m256i chosen =
+      _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(bits), lanes), lanes);
+  return _mm256_blendv_epi8(v, w, chosen);
+}
+#else
+using Index = __m128i;
+constexpr int kIndexLanes = 4;
+inline Index load_indexes(const std::int32_t *p) {
+  return _mm_loadu_si128(reinterpret_cast<const Index *>(p));
+}
+inline void store_indexes(std::int32_t *p, Index v) {
+  _mm_storeu_si128(reinterpret_cast<Index *>(p), v);
+}
+inline Index splat_index(int v) {
+  return _mm_set1_epi32(v);
+}
+inline Index add_indexes(Index a, Index b) {
+  return _mm_add_epi32(a, b);
+}
+inline Index sub_indexes(Index a, Index b) {
+  return _mm_sub_epi32(a, b);
+}
+inline Index small_product(Index a, Index b) {
+  return _mm_madd_epi16(a, b);
+}
+inline Index shift_to_length(Index d) {
+  return _mm_slli_epi32(d, kStartBits);
+}
+inline int greater_lanes(Index a, Index b) {
+  return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(a, b)));
+}
+// SSE2 has no variable shuffle: the lanes go out one by one, which is rare
+// enough, since few runs are logged.
+inline int store_lanes(std::uint32_t *out, Index v, int bits) {
+  alignas(16) std::uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i *>(lanes), v);
+  int count = 0;
+  for (int lane = 0; lane < 4; ++lane) {
+    out[count] = lanes[lane];
+    count += bits >> lane & 1;
+  }
+  return count;
+}
+inline Index blend_lanes(Index v, Index w, int bits) {
+  const __m128i lanes = _mm_setr_epi32(1, 2, 4, 8);
+  const __m128i chosen = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(bits), lanes), lanes);
+  return _mm_or_si128(_mm_and_si128(chosen, w), _mm_andnot_si128(chosen, v));
+}
+#endif
+
+// The runs between consecutive zeros as counter indexes (see the AVX-512
+// version): the zeros' positions are collected as in collect_zeros, then
+// turned into indexes a vector at a time. The lanes past the row's zeros
+// hold junk, which the count leaves out, and are never logged.
+template <bool kLogs>
+inline int collect_zero_indexes(int m, std::int32_t *out) {
+  std::int32_t *zeros = positions[0] + 1;
+  const int count = collect_zeros(m, zeros);
+  const Index one = splat_index(1);
+  const Index strides = splat_index(stride);
+  const Index shorter = splat_index(logged_from - 1);
+  for (int i = 0; i < count; i += kIndexLanes) {
+    const Index at = load_indexes(zeros + i);
+    const Index first = add_indexes(load_indexes(zeros + i - 1), one);
+    const Index length = sub_indexes(at, first);  // d + 1; 0 for an empty run
+    Index index = add_indexes(small_product(length, strides), first);
+    if constexpr (kLogs) {
+      const Index d = sub_indexes(length, one);
+      const int valid = count - i >= kIndexLanes ? (1 << kIndexLanes) - 1 : (1 << (count - i)) - 1;
+      const int long_runs = greater_lanes(d, shorter) & valid;
+      if (long_runs != 0) {
+        // (d << kStartBits) | first: the logged d are positive, and first < 2^kStartBits.
+        const Index entries = add_indexes(shift_to_length(d), first);
+        table::logged += store_lanes(table::run_log + table::logged, entries, long_runs);
+        index = blend_lanes(index, first, long_runs);
+      }
+    }
+    store_indexes(out + i, index);
+  }
+  return count;
+}
 #else
 // The runs between consecutive zeros as counter indexes, from the zeros'
 // positions (see the AVX-512 version). The first 16 are computed without a
@@ -314,8 +459,9 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
 #endif
 
 // Counter indexes of many rows, applied in one loop: a loop per row would
-// mispredict its exit on every row, which on narrow grids costs more than
-// the increments themselves.
+// mispredict its exit on every row, which on rows of a few hundred cells
+// costs more than the increments themselves; on the widest rows batching
+// measured no slower.
 constexpr int kBatch = 1 << 13;
 std::int32_t batch[kBatch + kPositions];
 
@@ -343,7 +489,6 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
 template <int K, bool kLogs, bool kZeros>
 inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
                               std::int64_t max_rows) {
-  // Wide rows have enough runs each that a loop per row costs little.
   if constexpr (kZeros) {
     if (table::batched) return batched_rows_loop<K, kLogs>(p, end, m, gap, max_rows);
   }

@@ -113,6 +113,20 @@ int choose_direct(const RowCensus &sample, int m) {
   return widths;
 }
 
+// Whether, on rows found by zeros, counting every run between zeros costs
+// less than counting the direct widths and finding the ends of the longer
+// runs: a zero costs its position and an increment, all taken in vectors, a
+// longer run two positions and an increment, and the direct widths a few
+// vector operations per 64 cells each. On random rows of density 0.9, where
+// the direct widths leave 300 runs of a row's 450 to count, the zeros
+// measured faster; on rows whose runs are nearly all as short as the direct
+// widths, the direct widths.
+bool zeros_beat_direct(const RowCensus &sample, int widths) {
+  int left = sample.runs;  // runs longer than the direct widths
+  for (int k = 1; k <= widths; ++k) left -= sample.exactly[k];
+  return 2 * left >= sample.zeros;
+}
+
 // The rows that plan_from_rows offered: the first row's word and the end of
 // the block it lies in, and how many rows the grid has.
 const char *offered_first = nullptr;
@@ -175,7 +189,8 @@ void plan(const char *cells, int m) {
   if (is_narrow) return;
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
   by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
-  batched = direct == 0 && by_zeros && m < kBatchedBelow;
+  if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;
+  batched = direct == 0 && by_zeros;
   stride = (m + 15) / 16 * 16 + 16;
   // A table that fits in the L2 cache takes every run; a wider one keeps the
   // short diagonals, which most runs hit, and logs the rest.

@@ -28,12 +28,11 @@ extern int direct;  // widths 1 ... direct are counted directly
 // are logged; logged_from == m logs nothing. A run-length cutoff, chosen by
 // whether the table fits in the L2 cache, and raised when the log fills.
 extern int logged_from;
-extern int stride;  // of the diagonals in cou: run (d, a) is at (d + 1) * stride + a
-extern bool by_zeros;
-// Rows of fewer cells than this, when their runs are found by zeros, have
-// their counter increments batched across rows (see row_kernels.cpp).
-constexpr int kBatchedBelow = 512;
-extern bool batched;  // runs are found between consecutive zeros, not from their ends
+extern int stride;     // of the diagonals in cou: run (d, a) is at (d + 1) * stride + a
+extern bool by_zeros;  // runs are found between consecutive zeros, not from their ends
+// Rows whose runs are found by zeros, with no direct widths, have their
+// counter increments batched across rows (see row_kernels.cpp).
+extern bool batched;
 
 // The current row: bit j of ones[w] is set when cell 64 w + j is a one; the
 // word after the row is zero.

@@ -1,7 +1,7 @@
 // Grids at the sizes where the table's fast paths run, each built so that a
 // fault in that path changes the answer: the byte-counter flush, bulk rows,
-// the emptying of the long-run log, the batching of narrow rows and the
-// vector zero-index collection. Every case runs on every kernel set the CPU
+// the emptying of the long-run log, the batching of rows found by zeros and
+// the vector zero-index collection. Every case runs on every kernel set the CPU
 // has, and is checked against its known answer and the reference table.
 #include <gtest/gtest.h>
 
@@ -197,6 +197,32 @@ const FastPathCase kCases[] = {
        });
      },
      4410},
+    // Zero indexes of wide rows, batched across rows: dense random rows,
+    // whose few long runs are logged, and runs around the logged length at
+    // every place in a vector of indexes, with a block of identical rows
+    // whose logged runs decide the answer.
+    {"zero_indexes_of_dense_wide_rows",
+     [] { return random_grid(300, kMaxColumns, 0.9, 9, [](int) { return "\n"; }); }, kReference},
+    {"zero_indexes_logged_in_every_lane",
+     [] {
+       std::mt19937_64 rng(10);
+       return grid_text(
+           900, 2100,
+           [&](int i) {
+             std::string row = ones(2100);
+             if (i >= 600 && i < 700) {
+               for (int j = 40 + i % 7; j < 2100; j += 41) row[static_cast<std::size_t>(j)] = '0';
+               return row;
+             }
+             for (int j = static_cast<int>(rng() % 9); j < 2100;
+                  j += 30 + static_cast<int>(rng() % 7)) {
+               row[static_cast<std::size_t>(j)] = '0';
+             }
+             return row;
+           },
+           "\r\n");
+     },
+     kReference},
 };
 
 void PrintTo(const FastPathCase &c, std::ostream *os) {
@@ -259,10 +285,16 @@ const PlanCase kPlans[] = {
     // Short runs everywhere: all four narrowest widths are counted directly.
     {"random_wide_row", 5000, [](int m) { return random_row(m, 0.5, 1); }, 4, true, false, false},
     {"alternating_wide_row", 5000, [](int m) { return repeated("10", m); }, 1, true, true, false},
-    {"runs_of_two", 3000, [](int m) { return repeated("110", m); }, 0, true, true, false},
+    {"runs_of_two", 3000, [](int m) { return repeated("110", m); }, 0, true, true, true},
     {"zeros_half_again_the_runs", 3000, [](int m) { return repeated("10100", m); }, 1, true, true,
      false},
-    {"few_zeros", 5000, [](int m) { return random_row(m, 0.99, 2); }, 0, true, true, false},
+    {"few_zeros", 5000, [](int m) { return random_row(m, 0.99, 2); }, 0, true, true, true},
+    // Found by zeros, the runs of dense random rows cost less than the four
+    // direct widths and the ends of the runs they leave; not so at density
+    // 0.8, nor where nearly every run is as short as the direct widths.
+    {"dense_random_row", 5000, [](int m) { return random_row(m, 0.9, 5); }, 0, true, true, true},
+    {"less_dense_random_row", 5000, [](int m) { return random_row(m, 0.8, 6); }, 4, true, true,
+     false},
     // Below 256 columns the narrow table takes the grid: every width counted
     // in windows up to 8 columns, patterns up to 16, then runs by length,
     // with windows for the four narrowest widths when runs are short.
@@ -284,10 +316,9 @@ const PlanCase kPlans[] = {
     // between 496 and 497 columns.
     {"widest_unlogged", 496, [](int m) { return random_row(m, 0.99, 3); }, 0, false, true, true},
     {"narrowest_logged", 497, [](int m) { return random_row(m, 0.99, 3); }, 0, true, true, true},
-    // Batching stops at 512 columns, where a row has enough runs of its own.
-    {"widest_batched", 511, [](int m) { return random_row(m, 0.99, 4); }, 0, true, true, true},
-    {"narrowest_unbatched", 512, [](int m) { return random_row(m, 0.99, 4); }, 0, true, true,
-     false},
+    // Rows found by zeros are batched at every width.
+    {"widest_batched", kMaxColumns, [](int m) { return random_row(m, 0.99, 4); }, 0, true, true,
+     true},
 };
 
 void PrintTo(const PlanCase &c, std::ostream *os) {
@@ -351,7 +382,7 @@ const SampleCase kSamples[] = {
     {"all_ones_then_random", 5000, ones, 0.5},
     {"all_zeros_then_random", 5000, zeros, 0.5},
     {"alternating_then_random", 5000, [](int m) { return repeated("10", m); }, 0.5},
-    {"all_ones_then_dense", 1000, ones, 0.9},
+    {"all_ones_then_dense", 1000, ones, 0.8},
     {"alternating_then_dense", 1000, [](int m) { return repeated("10", m); }, 0.9},
     {"all_zeros_then_sparse", 300, zeros, 0.2},
 };
