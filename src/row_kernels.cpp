@@ -654,7 +654,8 @@ static_assert(std::uint64_t{kBatchBytes} * narrow::kMaxStride < (std::uint64_t{1
 
 template <int K>
 inline void count_batch_long_runs(int bytes, int s) {
-  const int count = collect_ends_of<K, 8>(batch_ones, bytes, batch_bounds);
+  // With windows few runs are left; without, most words hold several.
+  const int count = collect_ends_of<K, (K > 0 ? 2 : 8)>(batch_ones, bytes, batch_bounds);
   const std::uint64_t inverse =
       ((std::uint64_t{1} << 32) + static_cast<unsigned>(s) - 1) / static_cast<unsigned>(s);
   std::int32_t *const counts = &narrow::run_count[0][0];
