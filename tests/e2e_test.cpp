@@ -52,6 +52,25 @@ std::string file_or_none(const std::string &path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? read_file(path) : "<none>";
 }
 
+// A coverage build's program also writes its counts on exit, which a file
+// size limit makes fail, with a line of its own on standard error; those
+// lines are no part of what the program says.
+std::string without_coverage_lines(const std::string &text) {
+#if SOLVER_COVERAGE_BUILD
+  std::string kept;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (text.compare(at, 24, "libgcov profiling error:") != 0) kept.append(text, at, end - at);
+    at = end;
+  }
+  return kept;
+#else
+  return text;
+#endif
+}
+
 struct RunResult {
   int status;
   std::string in;   // .20.in afterwards, or "<none>"
@@ -113,7 +132,7 @@ class SolverRun : public ::testing::Test {
     // The program writes at most a line to each, far less than a pipe holds,
     // so reading one to its end before the other cannot block it.
     r.stdout_text = read_all(out_pipe[0]);
-    r.stderr_text = read_all(err_pipe[0]);
+    r.stderr_text = without_coverage_lines(read_all(err_pipe[0]));
     close(out_pipe[0]);
     close(err_pipe[0]);
     int wait_status = 0;
