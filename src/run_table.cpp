@@ -190,7 +190,12 @@ void plan(const char *cells, int m) {
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
   by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
   if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;
-  batched = direct == 0 && by_zeros;
+  // Batching spares a row's loop its mispredicted exit, which matters on
+  // rows of few cells, and keeps a wide row's many increments together; for
+  // wide rows with few zeros the row-by-row loop measured faster (m = 1000,
+  // density 0.99: 0.84 of the batched time; m = 5004, density 0.9: 1.12).
+  batched = direct == 0 && by_zeros &&
+            (m < kBatchedBelow || sample.zeros >= kBatchedZeros * sample.rows);
   stride = (m + 15) / 16 * 16 + 16;
   // A table that fits in the L2 cache takes every run; a wider one keeps the
   // short diagonals, which most runs hit, and logs the rest.

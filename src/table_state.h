@@ -32,6 +32,8 @@ extern int stride;     // of the diagonals in cou: run (d, a) is at (d + 1) * st
 extern bool by_zeros;  // runs are found between consecutive zeros, not from their ends
 // Rows whose runs are found by zeros, with no direct widths, have their
 // counter increments batched across rows (see row_kernels.cpp).
+constexpr int kBatchedBelow = 512;  // columns
+constexpr int kBatchedZeros = 40;   // zeros a row, from kBatchedBelow columns on
 extern bool batched;
 
 // The current row: bit j of ones[w] is set when cell 64 w + j is a one; the

@@ -288,7 +288,8 @@ const PlanCase kPlans[] = {
     {"runs_of_two", 3000, [](int m) { return repeated("110", m); }, 0, true, true, true},
     {"zeros_half_again_the_runs", 3000, [](int m) { return repeated("10100", m); }, 1, true, true,
      false},
-    {"few_zeros", 5000, [](int m) { return random_row(m, 0.99, 2); }, 0, true, true, true},
+    // Wide rows with few zeros are counted row by row, not batched.
+    {"few_zeros", 5000, [](int m) { return random_row(m, 0.995, 2); }, 0, true, true, false},
     // Found by zeros, the runs of dense random rows cost less than the four
     // direct widths and the ends of the runs they leave; not so at density
     // 0.8, nor where nearly every run is as short as the direct widths.
@@ -317,7 +318,7 @@ const PlanCase kPlans[] = {
     {"widest_unlogged", 496, [](int m) { return random_row(m, 0.99, 3); }, 0, false, true, true},
     {"narrowest_logged", 497, [](int m) { return random_row(m, 0.99, 3); }, 0, true, true, true},
     // Rows found by zeros are batched at every width.
-    {"widest_batched", kMaxColumns, [](int m) { return random_row(m, 0.99, 4); }, 0, true, true,
+    {"widest_batched", kMaxColumns, [](int m) { return random_row(m, 0.98, 4); }, 0, true, true,
      true},
 };
 
