@@ -802,9 +802,9 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
         --count;
       }
       if (count == 0) continue;
-      const int ones = __builtin_popcountll(starts & ~batch_zeros[t]);
-      narrow::pattern_count[1] += static_cast<std::uint32_t>(ones);
-      narrow::pattern_count[0] += static_cast<std::uint32_t>(count - ones);
+      const int one_cells = __builtin_popcountll(starts & ~batch_zeros[t]);
+      narrow::pattern_count[1] += static_cast<std::uint32_t>(one_cells);
+      narrow::pattern_count[0] += static_cast<std::uint32_t>(count - one_cells);
       taken += count;
       last = 64 * t + 63 - __builtin_clzll(starts);
       continue;

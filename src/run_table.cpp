@@ -194,8 +194,8 @@ void plan(const char *cells, int m) {
   // rows of few cells, and keeps a wide row's many increments together; for
   // wide rows with few zeros the row-by-row loop measured faster (m = 1000,
   // density 0.99: 0.84 of the batched time; m = 5004, density 0.9: 1.12).
-  batched = direct == 0 && by_zeros &&
-            (m < kBatchedBelow || sample.zeros >= kBatchedZeros * sample.rows);
+  batched =
+      direct == 0 && by_zeros && (m < kBatchedBelow || sample.zeros >= kBatchedZeros * sample.rows);
   stride = (m + 15) / 16 * 16 + 16;
   // A table that fits in the L2 cache takes every run; a wider one keeps the
   // short diagonals, which most runs hit, and logs the rest.
