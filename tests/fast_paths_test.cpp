@@ -230,11 +230,7 @@ void PrintTo(const FastPathCase &c, std::ostream *os) {
 }
 
 // Every case on every kernel set.
-class FastPaths : public ::testing::TestWithParam<std::tuple<FastPathCase, int>> {
- protected:
-  void SetUp() override { USE_KERNEL_SET_OR_SKIP(std::get<1>(GetParam())); }
-  void TearDown() override { limit_kernels(kernel_set_count() - 1); }
-};
+class FastPaths : public EveryCaseOnEveryKernelSet<FastPathCase> {};
 
 TEST_P(FastPaths, AgreeWithTheKnownAnswerAndTheReference) {
   const FastPathCase &c = std::get<0>(GetParam());
@@ -254,11 +250,7 @@ TEST_P(FastPaths, AgreeWithTheKnownAnswerAndTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(Grids, FastPaths,
                          ::testing::Combine(::testing::ValuesIn(kCases), every_kernel_set()),
-                         [](const ::testing::TestParamInfo<std::tuple<FastPathCase, int>> &param) {
-                           return std::string(std::get<0>(param.param).name) + "_" +
-                                  kernel_name(
-                                      ::testing::TestParamInfo<int>(std::get<1>(param.param), 0));
-                         });
+                         FastPaths::name);
 
 // What a first row recorded with no sample offered tells the plan: that is
 // what decides which of the paths above a grid takes.
@@ -393,11 +385,7 @@ void PrintTo(const SampleCase &c, std::ostream *os) {
 }
 
 // On every kernel set, since each takes its own census of the sample.
-class SampledPlans : public ::testing::TestWithParam<std::tuple<SampleCase, int>> {
- protected:
-  void SetUp() override { USE_KERNEL_SET_OR_SKIP(std::get<1>(GetParam())); }
-  void TearDown() override { limit_kernels(kernel_set_count() - 1); }
-};
+class SampledPlans : public EveryCaseOnEveryKernelSet<SampleCase> {};
 
 TEST_P(SampledPlans, FirstRowUnlikeTheRestGetsTheirPlan) {
   const SampleCase &c = std::get<0>(GetParam());
@@ -429,11 +417,7 @@ TEST_P(SampledPlans, FirstRowUnlikeTheRestGetsTheirPlan) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampledPlans,
                          ::testing::Combine(::testing::ValuesIn(kSamples), every_kernel_set()),
-                         [](const ::testing::TestParamInfo<std::tuple<SampleCase, int>> &param) {
-                           return std::string(std::get<0>(param.param).name) + "_" +
-                                  kernel_name(
-                                      ::testing::TestParamInfo<int>(std::get<1>(param.param), 0));
-                         });
+                         SampledPlans::name);
 
 // Rows of 2100 cells with a zero every `spacing` cells from the first: runs
 // of spacing - 1 cells, all at the same starts in every such row.

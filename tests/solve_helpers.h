@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "memory_source.h"
 
@@ -29,6 +30,22 @@ class OnEveryKernelSet : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override { USE_KERNEL_SET_OR_SKIP(GetParam()); }
   void TearDown() override { limit_kernels(kernel_set_count() - 1); }
+};
+
+// The same for a table of cases, each run on every kernel set: the
+// parameter is (case, set), from ::testing::Combine(cases, every_kernel_set()).
+template <class Case>
+class EveryCaseOnEveryKernelSet : public ::testing::TestWithParam<std::tuple<Case, int>> {
+ protected:
+  void SetUp() override { USE_KERNEL_SET_OR_SKIP(std::get<1>(this->GetParam())); }
+  void TearDown() override { limit_kernels(kernel_set_count() - 1); }
+
+ public:
+  // Test names: the case's name, then the kernel set's.
+  static std::string name(const ::testing::TestParamInfo<std::tuple<Case, int>> &info) {
+    return std::string(std::get<0>(info.param).name) + "_" +
+           kernel_set_name(std::get<1>(info.param));
+  }
 };
 
 struct SolveResult {
