@@ -573,12 +573,12 @@ const PeriodMasks &period_masks(int w, int gap, int m, int s, int period) {
   return fresh;
 }
 
-// 64 bits of the batch's zero bits from bit x on.
-inline std::uint64_t zero_bits_at(int x) {
+// 64 bits of bits[] from bit x on.
+inline std::uint64_t bits_at(const std::uint64_t *bits, int x) {
   const int word = x >> 6;
   const int shift = x & 63;
-  const std::uint64_t low = batch_zeros[word] >> shift;
-  return shift == 0 ? low : low | batch_zeros[word + 1] << (64 - shift);
+  const std::uint64_t low = bits[word] >> shift;
+  return shift == 0 ? low : low | bits[word + 1] << (64 - shift);
 }
 
 // Counts at offsets q ... q + 63 of the period the rows whose cells from
@@ -672,14 +672,6 @@ inline void count_batch_long_runs(int bytes, int s) {
 // takes the rows that separators of changing lengths leave to it.
 std::uint64_t batch_spaces[kBatchBytes / 64 + 2];
 
-// 64 bits of bits[] from bit x on.
-inline std::uint64_t bits_at(const std::uint64_t *bits, int x) {
-  const int word = x >> 6;
-  const int shift = x & 63;
-  const std::uint64_t low = bits[word] >> shift;
-  return shift == 0 ? low : low | bits[word + 1] << (64 - shift);
-}
-
 // Takes up to `rows` rows of the layout (words of w bytes and gap separator
 // bytes, stride s) from p on, stopping before the first row that breaks it,
 // and returns how many it took. The whole batch is checked first, so that no
@@ -693,12 +685,17 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
   const int period = 64 / shared * s;
   const int words_per_period = period / 64;
   const PeriodMasks &masks = period_masks(w, gap, m, s, period);
+  // Patterns read the batch's zero bits and runs its ones; windows count
+  // from the bytes themselves.
+  const bool keeps_bits = narrow::mode != narrow::Mode::windows;
   int bytes = rows * s;
   for (int t = 0, e = 0; 64 * t < bytes; ++t) {
-    batch_zeros[t] = vec::zero_bits(p + 64 * t);
     const int left = bytes - 64 * t;
     const std::uint64_t inside = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-    batch_ones[t] = ~batch_zeros[t] & masks.cells[e] & inside;
+    if (keeps_bits) {
+      batch_zeros[t] = vec::zero_bits(p + 64 * t);
+      batch_ones[t] = ~batch_zeros[t] & masks.cells[e] & inside;
+    }
     const std::uint64_t wrong = (vec::space_bits(p + 64 * t) ^ masks.spaces[e]) & inside;
     if (wrong != 0) {
       bytes = (64 * t + __builtin_ctzll(wrong)) / s * s;
@@ -724,7 +721,7 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
   }
   if (narrow::mode == narrow::Mode::patterns) {
     const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
-    for (int r = 0; r < rows; ++r) ++narrow::pattern_count[~zero_bits_at(r * s) & cells];
+    for (int r = 0; r < rows; ++r) ++narrow::pattern_count[~bits_at(batch_zeros, r * s) & cells];
   } else if (narrow::mode == narrow::Mode::runs) {
     if (narrow::windows == 0) {
       count_batch_long_runs<0>(bytes, s);
