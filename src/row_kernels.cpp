@@ -460,8 +460,8 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
 
 // Counter indexes of many rows, applied in one loop: a loop per row would
 // mispredict its exit on every row, which on rows of a few hundred cells
-// costs more than the increments themselves; on the widest rows batching
-// measured no slower.
+// costs more than the increments themselves. Which rows are batched is the
+// plan's choice (table::batched, see run_table.cpp).
 constexpr int kBatch = 1 << 13;
 std::int32_t batch[kBatch + kPositions];
 
