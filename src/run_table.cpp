@@ -103,10 +103,9 @@ void census(int m, RowCensus &c) {
 // directly costs a few vector operations per 64 cells of every row; leaving
 // its runs to the run counter costs their positions and an increment each,
 // which measured about the same as a level of direct counting when a width
-// has a run per 200 cells. A narrow row is too small a sample, and its runs
-// are cheaper to count than to skip.
+// has a run per 200 cells. (Grids narrower than narrow::kNarrowBelow go to
+// the narrow table, or, with direct widths forced for tests, never ask.)
 int choose_direct(const RowCensus &sample, int m) {
-  if (m < 256) return 0;
   const int words = (m + 63) / 64;
   int widths = 0;
   while (widths < kMaxDirect && 3 * sample.exactly[widths + 1] > words * sample.rows) ++widths;
