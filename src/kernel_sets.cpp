@@ -15,7 +15,8 @@ namespace {
    kernels_##name::sweep_span,      \
    kernels_##name::space_bits_of,   \
    kernels_##name::record_strided,  \
-   kernels_##name::record_words},
+   kernels_##name::record_words,    \
+   &kernels_##name::vector_positions},
 const KernelSet kSets[] = {
 #include "kernel_sets.def"
 };

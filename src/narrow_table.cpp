@@ -12,7 +12,8 @@ int window_stride = 0;
 int periods = 0;
 int touched_bytes = 0;
 std::uint32_t pattern_count[1u << kPatternsUpTo];
-std::int32_t run_count[kNarrowBelow][kNarrowBelow];
+std::int32_t run_count_and_spare[1 + kNarrowBelow][kNarrowBelow];
+bool by_zeros = false;
 
 namespace {
 
@@ -29,7 +30,8 @@ std::uint32_t interval_bits(int l, int d) {
 
 }  // namespace
 
-Mode plan(int m, bool allowed, int short_runs) {
+Mode plan(int m, bool allowed, int short_runs, bool few_zeros) {
+  by_zeros = false;
   if (!allowed || m >= kNarrowBelow) {
     mode = Mode::none;
     windows = 0;
@@ -45,6 +47,9 @@ Mode plan(int m, bool allowed, int short_runs) {
     // as the windows at a short run per 8 cells.
     mode = Mode::runs;
     windows = 8 * short_runs > m ? kRunWindows : 0;
+    // A zero costs one position and an increment, a run two positions and
+    // an increment; the zeros would also count the runs the windows took.
+    by_zeros = windows == 0 && few_zeros;
   }
   return mode;
 }
@@ -158,6 +163,7 @@ void clear(int m) {
   touched_bytes = 0;
   mode = Mode::none;
   windows = 0;
+  by_zeros = false;
 }
 
 }  // namespace narrow

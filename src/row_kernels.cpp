@@ -666,6 +666,35 @@ inline void count_batch_long_runs(int bytes, int s) {
   }
 }
 
+// The same, with no windows, from the zeros of each row of the batch: a run
+// is the stretch between two consecutive zeros of a row, with a zero taken
+// past its last cell, so a zero costs one position and one increment. The
+// positions are along the row, so a run's column needs no division; m marks
+// the end of a row. Two adjacent zeros hold an empty run, which falls on the
+// spare row of run_count.
+inline void count_batch_runs_by_zeros(int rows, int m, int s) {
+  const int words = (m + 63) / 64;
+  const std::uint64_t last_word =
+      m % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (m % 64)) - 1;
+  int count = 0;
+  for (int r = 0; r < rows; ++r) {
+    for (int w = 0; w < words; ++w) {
+      const std::uint64_t cells = w == words - 1 ? last_word : ~std::uint64_t{0};
+      count +=
+          flatten<8>(bits_at(batch_zeros, r * s + 64 * w) & cells, 64 * w, batch_bounds + count);
+    }
+    batch_bounds[count++] = m;
+  }
+  // Unsigned, since the spare counters may wrap.
+  auto *const counts = reinterpret_cast<std::uint32_t *>(&narrow::run_count[0][0]);
+  std::int32_t first = 0;  // just past the previous zero of the row
+  for (int i = 0; i < count; ++i) {
+    const std::int32_t zero = batch_bounds[i];
+    ++counts[(zero - first - 1) * narrow::kNarrowBelow + first];
+    first = zero == m ? 0 : zero + 1;
+  }
+}
+
 // Words of a narrow grid of at most kPatternsUpTo cells, whatever the
 // whitespace between them: each row's cells as a pattern, found from the
 // words' first bytes. Slower per row than a stride, but it needs none, so it
@@ -723,7 +752,9 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
     const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
     for (int r = 0; r < rows; ++r) ++narrow::pattern_count[~bits_at(batch_zeros, r * s) & cells];
   } else if (narrow::mode == narrow::Mode::runs) {
-    if (narrow::windows == 0) {
+    if (narrow::by_zeros) {
+      count_batch_runs_by_zeros(rows, m, s);
+    } else if (narrow::windows == 0) {
       count_batch_long_runs<0>(bytes, s);
     } else {
       count_batch_long_runs<narrow::kRunWindows>(bytes, s);
@@ -733,6 +764,12 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
 }
 
 }  // namespace
+
+#if KERNELS_AVX512
+const bool vector_positions = true;
+#else
+const bool vector_positions = false;
+#endif
 
 void scan_row(const char *cells, int m) {
   scan_cells<0>(cells, m);

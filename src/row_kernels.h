@@ -30,6 +30,9 @@
     /* at whitespace, as patterns. */                                                            \
     std::int64_t record_words(const char *p, const char *end, int m, std::int64_t max_rows,      \
                               const char **after);                                               \
+    /* Whether positions of set bits are taken from a vector at a time, at a cost that */        \
+    /* hardly grows with their number, not one bit at a time. */                                 \
+    extern const bool vector_positions;                                                          \
   }
 #include "kernel_sets.def"
 #undef KERNEL_SET_X
@@ -49,6 +52,7 @@ struct KernelSet {
                                  const char **after);
   std::int64_t (*record_words)(const char *p, const char *end, int m, std::int64_t max_rows,
                                const char **after);
+  const bool *vector_positions;
 };
 
 // Set number i of kernel_set_count(), as kernel_sets.def lists them.

@@ -184,10 +184,14 @@ void plan(const char *cells, int m) {
   // Forcing direct widths is for testing the wide table at any width.
   int short_runs = 0;
   for (int k = 1; k <= narrow::kRunWindows; ++k) short_runs += sample.exactly[k];
-  is_narrow = narrow::plan(m, forced_direct < 0, short_runs / sample.rows) != narrow::Mode::none;
+  by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
+  // Where positions come a vector at a time, finding both ends of every run
+  // measured faster than the zeros on narrow rows (m = 31, density 0.9: the
+  // zeros took 1.16 times as long; 0.9 of the time without vectors).
+  is_narrow = narrow::plan(m, forced_direct < 0, short_runs / sample.rows,
+                           by_zeros && !*kernels.vector_positions) != narrow::Mode::none;
   if (is_narrow) return;
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
-  by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
   if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;
   // Batching spares a row's loop its mispredicted exit, which matters on
   // rows of few cells, and keeps a wide row's many increments together; for
@@ -401,7 +405,7 @@ std::int64_t run_cell(int d, int a) {
 
 TablePlan table_plan() {
   if (planned && is_narrow) {
-    return {true, narrow::windows, columns, false, false, kernel_in_use, narrow::mode};
+    return {true, narrow::windows, columns, narrow::by_zeros, false, kernel_in_use, narrow::mode};
   }
   return {planned, direct, logged_from, by_zeros, batched, kernel_in_use, narrow::Mode::none};
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "memory_source.h"
+#include "row_kernels.h"
 #include "run_table.h"
 #include "solve.h"
 #include "solve_helpers.h"
@@ -143,7 +144,20 @@ const FastPathCase kCases[] = {
     {"narrow_patterns_nine", [] { return random_grid(30000, 9, 0.6, 4, [](int) { return " "; }); },
      kReference},
     // Runs: the windows of the four narrowest widths, and longer runs from
-    // one word a row or from several.
+    // one word a row or from several, found between zeros where most cells
+    // are ones, and from both ends where zeros outnumber the runs.
+    {"narrow_long_runs_among_zeros",
+     [] {
+       std::mt19937_64 rng(9);
+       return grid_text(20000, 100, [&rng](int) {
+         std::string row;
+         while (row.size() < 108) {
+           row += std::string(5 + rng() % 4, '0') + std::string(5 + rng() % 12, '1');
+         }
+         return row.substr(rng() % 8, 100);
+       });
+     },
+     kReference},
     {"narrow_runs_in_a_word",
      [] { return random_grid(30000, 40, 0.92, 5, [](int) { return "\r\n"; }); }, kReference},
     {"narrow_runs_of_a_word", [] { return grid_text(5000, 64, [](int) { return ones(64); }); },
@@ -298,8 +312,13 @@ const PlanCase kPlans[] = {
      narrow::Mode::patterns},
     {"widest_patterns", 16, [](int m) { return zeros(m); }, 0, false, false, false,
      narrow::Mode::patterns},
-    {"narrowest_runs", 17, [](int m) { return ones(m); }, 0, false, false, false,
+    // Without windows, runs are found by zeros unless zeros far outnumber them.
+    {"narrowest_runs", 17, [](int m) { return ones(m); }, 0, false, true, false,
      narrow::Mode::runs},
+    {"dense_narrow_runs", 100, [](int m) { return random_row(m, 0.9, 7); }, 0, false, true, false,
+     narrow::Mode::runs},
+    {"long_runs_among_zeros", 100, [](int m) { return repeated("1111100000", m); }, 0, false, false,
+     false, narrow::Mode::runs},
     {"runs_with_windows", 17, [](int m) { return repeated("10", m); }, 4, false, false, false,
      narrow::Mode::runs},
     {"widest_narrow", 255, [](int m) { return repeated("10", m); }, 4, false, false, false,
@@ -318,10 +337,10 @@ void PrintTo(const PlanCase &c, std::ostream *os) {
   *os << c.name;
 }
 
-class Plans : public ::testing::TestWithParam<PlanCase> {};
+class Plans : public EveryCaseOnEveryKernelSet<PlanCase> {};
 
 TEST_P(Plans, FirstRowChoosesThePlan) {
-  const PlanCase &c = GetParam();
+  const PlanCase &c = std::get<0>(GetParam());
   const std::string row = c.first_row(c.m) + std::string(kRowSlack, '\0');
   record_row(row.data(), c.m);
   const TablePlan plan = table_plan();
@@ -329,16 +348,18 @@ TEST_P(Plans, FirstRowChoosesThePlan) {
   EXPECT_TRUE(plan.planned);
   EXPECT_EQ(plan.direct_widths, c.direct_widths);
   EXPECT_EQ(plan.logged_from < c.m, c.logs) << "logged from diagonal " << plan.logged_from;
-  EXPECT_EQ(plan.by_zeros, c.by_zeros);
+  // Narrow rows are found by zeros only by kernels that take positions a bit
+  // at a time.
+  const bool vector_positions = *kernel_set(plan.kernel_set).vector_positions;
+  EXPECT_EQ(plan.by_zeros, c.by_zeros && (c.narrow == narrow::Mode::none || !vector_positions));
   EXPECT_EQ(plan.batched, c.batched);
   EXPECT_EQ(plan.narrow, c.narrow);
   EXPECT_FALSE(table_plan().planned) << "clear_table forgets the plan";
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstRows, Plans, ::testing::ValuesIn(kPlans),
-                         [](const ::testing::TestParamInfo<PlanCase> &param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(FirstRows, Plans,
+                         ::testing::Combine(::testing::ValuesIn(kPlans), every_kernel_set()),
+                         Plans::name);
 
 // The plan solve() leaves for text, the answer checked on the way against
 // the reference table when asked to; the table is cleared afterwards.
