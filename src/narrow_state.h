@@ -66,5 +66,10 @@ inline constexpr std::int32_t (*run_count)[kNarrowBelow] = run_count_and_spare +
 // (the separators count as zeros) instead of from both of their ends, which
 // costs less when most cells are ones.
 extern bool by_zeros;
+// Then the positions of a row word's zeros that the kernel takes without a
+// branch, 2, 4 or 8, as many as the sample's zeros make likely: fewer waste
+// no work on rows with few zeros, more spare a mispredicted branch on rows
+// with many.
+extern int zeros_unrolled;
 
 }  // namespace narrow

@@ -14,6 +14,7 @@ int touched_bytes = 0;
 std::uint32_t pattern_count[1u << kPatternsUpTo];
 std::int32_t run_count_and_spare[1 + kNarrowBelow][kNarrowBelow];
 bool by_zeros = false;
+int zeros_unrolled = 8;
 
 namespace {
 
@@ -30,8 +31,9 @@ std::uint32_t interval_bits(int l, int d) {
 
 }  // namespace
 
-Mode plan(int m, bool allowed, int short_runs, bool few_zeros) {
+Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros) {
   by_zeros = false;
+  zeros_unrolled = 8;
   if (!allowed || m >= kNarrowBelow) {
     mode = Mode::none;
     windows = 0;
@@ -50,6 +52,11 @@ Mode plan(int m, bool allowed, int short_runs, bool few_zeros) {
     // A zero costs one position and an increment, a run two positions and
     // an increment; the zeros would also count the runs the windows took.
     by_zeros = windows == 0 && few_zeros;
+    // A word's zeros are nearly Poisson; their mean and half again, and one,
+    // leaves a few words in a hundred to the branch.
+    const int words = (m + 63) / 64;
+    const int likely = (3 * zeros + 2 * words - 1) / (2 * words) + 1;
+    zeros_unrolled = likely <= 2 ? 2 : likely <= 4 ? 4 : 8;
   }
   return mode;
 }
@@ -164,6 +171,7 @@ void clear(int m) {
   mode = Mode::none;
   windows = 0;
   by_zeros = false;
+  zeros_unrolled = 8;
 }
 
 }  // namespace narrow

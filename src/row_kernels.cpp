@@ -672,6 +672,7 @@ inline void count_batch_long_runs(int bytes, int s) {
 // positions are along the row, so a run's column needs no division; m marks
 // the end of a row. Two adjacent zeros hold an empty run, which falls on the
 // spare row of run_count.
+template <int U>
 inline void count_batch_runs_by_zeros(int rows, int m, int s) {
   const int words = (m + 63) / 64;
   const std::uint64_t last_word =
@@ -681,7 +682,7 @@ inline void count_batch_runs_by_zeros(int rows, int m, int s) {
     for (int w = 0; w < words; ++w) {
       const std::uint64_t cells = w == words - 1 ? last_word : ~std::uint64_t{0};
       count +=
-          flatten<8>(bits_at(batch_zeros, r * s + 64 * w) & cells, 64 * w, batch_bounds + count);
+          flatten<U>(bits_at(batch_zeros, r * s + 64 * w) & cells, 64 * w, batch_bounds + count);
     }
     batch_bounds[count++] = m;
   }
@@ -753,7 +754,16 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
     for (int r = 0; r < rows; ++r) ++narrow::pattern_count[~bits_at(batch_zeros, r * s) & cells];
   } else if (narrow::mode == narrow::Mode::runs) {
     if (narrow::by_zeros) {
-      count_batch_runs_by_zeros(rows, m, s);
+      switch (narrow::zeros_unrolled) {
+        case 2:
+          count_batch_runs_by_zeros<2>(rows, m, s);
+          break;
+        case 4:
+          count_batch_runs_by_zeros<4>(rows, m, s);
+          break;
+        default:
+          count_batch_runs_by_zeros<8>(rows, m, s);
+      }
     } else if (narrow::windows == 0) {
       count_batch_long_runs<0>(bytes, s);
     } else {

@@ -188,8 +188,9 @@ void plan(const char *cells, int m) {
   // Where positions come a vector at a time, finding both ends of every run
   // measured faster than the zeros on narrow rows (m = 31, density 0.9: the
   // zeros took 1.16 times as long; 0.9 of the time without vectors).
-  is_narrow = narrow::plan(m, forced_direct < 0, short_runs / sample.rows,
-                           by_zeros && !*kernels.vector_positions) != narrow::Mode::none;
+  is_narrow =
+      narrow::plan(m, forced_direct < 0, short_runs / sample.rows, sample.zeros / sample.rows,
+                   by_zeros && !*kernels.vector_positions) != narrow::Mode::none;
   if (is_narrow) return;
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
   if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;
@@ -405,9 +406,10 @@ std::int64_t run_cell(int d, int a) {
 
 TablePlan table_plan() {
   if (planned && is_narrow) {
-    return {true, narrow::windows, columns, narrow::by_zeros, false, kernel_in_use, narrow::mode};
+    return {true,  narrow::windows, columns,      narrow::by_zeros,
+            false, kernel_in_use,   narrow::mode, narrow::by_zeros ? narrow::zeros_unrolled : 0};
   }
-  return {planned, direct, logged_from, by_zeros, batched, kernel_in_use, narrow::Mode::none};
+  return {planned, direct, logged_from, by_zeros, batched, kernel_in_use, narrow::Mode::none, 0};
 }
 
 void force_direct_widths(int widths) {

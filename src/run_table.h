@@ -100,6 +100,9 @@ struct TablePlan {
   // How a narrow grid is counted (narrow_state.h), or none for the table
   // described above; for a narrow grid direct_widths is its window widths.
   narrow::Mode narrow;
+  // For a narrow grid by zeros, the positions of a word's zeros taken
+  // without a branch; otherwise 0.
+  int zeros_unrolled;
 };
 TablePlan table_plan();
 

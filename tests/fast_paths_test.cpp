@@ -277,6 +277,7 @@ struct PlanCase {
   bool by_zeros;
   bool batched;
   narrow::Mode narrow = narrow::Mode::none;
+  int zeros_unrolled = 0;  // when found by zeros on a narrow grid
 };
 
 std::string random_row(int m, double density, unsigned seed) {
@@ -313,10 +314,13 @@ const PlanCase kPlans[] = {
     {"widest_patterns", 16, [](int m) { return zeros(m); }, 0, false, false, false,
      narrow::Mode::patterns},
     // Without windows, runs are found by zeros unless zeros far outnumber them.
-    {"narrowest_runs", 17, [](int m) { return ones(m); }, 0, false, true, false,
-     narrow::Mode::runs},
+    // Rows of few zeros take fewer of their positions without a branch.
+    {"narrowest_runs", 17, [](int m) { return ones(m); }, 0, false, true, false, narrow::Mode::runs,
+     2},
+    {"rare_zeros_narrow", 200, [](int m) { return random_row(m, 0.98, 8); }, 0, false, true, false,
+     narrow::Mode::runs, 4},
     {"dense_narrow_runs", 100, [](int m) { return random_row(m, 0.9, 7); }, 0, false, true, false,
-     narrow::Mode::runs},
+     narrow::Mode::runs, 8},
     {"long_runs_among_zeros", 100, [](int m) { return repeated("1111100000", m); }, 0, false, false,
      false, narrow::Mode::runs},
     {"runs_with_windows", 17, [](int m) { return repeated("10", m); }, 4, false, false, false,
@@ -351,7 +355,9 @@ TEST_P(Plans, FirstRowChoosesThePlan) {
   // Narrow rows are found by zeros only by kernels that take positions a bit
   // at a time.
   const bool vector_positions = *kernel_set(plan.kernel_set).vector_positions;
-  EXPECT_EQ(plan.by_zeros, c.by_zeros && (c.narrow == narrow::Mode::none || !vector_positions));
+  const bool narrow_by_zeros = c.by_zeros && c.narrow != narrow::Mode::none && !vector_positions;
+  EXPECT_EQ(plan.by_zeros, c.by_zeros && (c.narrow == narrow::Mode::none || narrow_by_zeros));
+  EXPECT_EQ(plan.zeros_unrolled, narrow_by_zeros ? c.zeros_unrolled : 0);
   EXPECT_EQ(plan.batched, c.batched);
   EXPECT_EQ(plan.narrow, c.narrow);
   EXPECT_FALSE(table_plan().planned) << "clear_table forgets the plan";
