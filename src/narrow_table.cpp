@@ -31,7 +31,7 @@ std::uint32_t interval_bits(int l, int d) {
 
 }  // namespace
 
-Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros) {
+Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros, bool vector_positions) {
   by_zeros = false;
   zeros_unrolled = 8;
   if (!allowed || m >= kNarrowBelow) {
@@ -46,12 +46,18 @@ Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros) {
   } else {
     // Windows cost a few vector operations per 64 bytes of every row; the
     // runs they spare cost their bounds and an increment each, about the same
-    // as the windows at a short run per 8 cells.
+    // as the windows at a short run per 8 cells where positions come a
+    // vector at a time, and per 16 cells where they come a bit at a time
+    // (m = 64, random rows: windows took 0.86 of the time at density 0.08
+    // with AVX2, 1.01 at 0.05; 0.97 and 1.17 with SSE2).
     mode = Mode::runs;
-    windows = 8 * short_runs > m ? kRunWindows : 0;
+    windows = (vector_positions ? 8 : 16) * short_runs > m ? kRunWindows : 0;
     // A zero costs one position and an increment, a run two positions and
     // an increment; the zeros would also count the runs the windows took.
-    by_zeros = windows == 0 && few_zeros;
+    // Where positions come a vector at a time, both ends measured faster
+    // (m = 31, density 0.9: the zeros took 1.16 times as long; 0.9 of the
+    // time with AVX2).
+    by_zeros = windows == 0 && few_zeros && !vector_positions;
     // A word's zeros are nearly Poisson; their mean and half again, and one,
     // leaves a few words in a hundred to the branch.
     const int words = (m + 63) / 64;

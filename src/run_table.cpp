@@ -185,12 +185,9 @@ void plan(const char *cells, int m) {
   int short_runs = 0;
   for (int k = 1; k <= narrow::kRunWindows; ++k) short_runs += sample.exactly[k];
   by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
-  // Where positions come a vector at a time, finding both ends of every run
-  // measured faster than the zeros on narrow rows (m = 31, density 0.9: the
-  // zeros took 1.16 times as long; 0.9 of the time without vectors).
   is_narrow =
       narrow::plan(m, forced_direct < 0, short_runs / sample.rows, sample.zeros / sample.rows,
-                   by_zeros && !*kernels.vector_positions) != narrow::Mode::none;
+                   by_zeros, *kernels.vector_positions) != narrow::Mode::none;
   if (is_narrow) return;
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
   if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;

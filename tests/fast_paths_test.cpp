@@ -278,6 +278,9 @@ struct PlanCase {
   bool batched;
   narrow::Mode narrow = narrow::Mode::none;
   int zeros_unrolled = 0;  // when found by zeros on a narrow grid
+  // The direct widths of kernels that take positions a vector at a time,
+  // where they differ.
+  int vector_direct_widths = -1;
 };
 
 std::string random_row(int m, double density, unsigned seed) {
@@ -325,6 +328,9 @@ const PlanCase kPlans[] = {
      false, narrow::Mode::runs},
     {"runs_with_windows", 17, [](int m) { return repeated("10", m); }, 4, false, false, false,
      narrow::Mode::runs},
+    // A short run per 10 cells: windows only where runs cost more.
+    {"windows_where_positions_cost", 64, [](int m) { return repeated("1000000000", m); }, 4, false,
+     false, false, narrow::Mode::runs, 0, 0},
     {"widest_narrow", 255, [](int m) { return repeated("10", m); }, 4, false, false, false,
      narrow::Mode::runs},
     {"narrowest_wide", 256, [](int m) { return repeated("10", m); }, 1, false, true, false},
@@ -350,11 +356,13 @@ TEST_P(Plans, FirstRowChoosesThePlan) {
   const TablePlan plan = table_plan();
   clear_table();
   EXPECT_TRUE(plan.planned);
-  EXPECT_EQ(plan.direct_widths, c.direct_widths);
+  const bool vector_positions = *kernel_set(plan.kernel_set).vector_positions;
+  EXPECT_EQ(plan.direct_widths, vector_positions && c.vector_direct_widths >= 0
+                                    ? c.vector_direct_widths
+                                    : c.direct_widths);
   EXPECT_EQ(plan.logged_from < c.m, c.logs) << "logged from diagonal " << plan.logged_from;
   // Narrow rows are found by zeros only by kernels that take positions a bit
   // at a time.
-  const bool vector_positions = *kernel_set(plan.kernel_set).vector_positions;
   const bool narrow_by_zeros = c.by_zeros && c.narrow != narrow::Mode::none && !vector_positions;
   EXPECT_EQ(plan.by_zeros, c.by_zeros && (c.narrow == narrow::Mode::none || narrow_by_zeros));
   EXPECT_EQ(plan.zeros_unrolled, narrow_by_zeros ? c.zeros_unrolled : 0);
