@@ -581,42 +581,56 @@ inline std::uint64_t bits_at(const std::uint64_t *bits, int x) {
   return shift == 0 ? low : low | bits[word + 1] << (64 - shift);
 }
 
-// Counts at offsets q ... q + 63 of the period the rows whose cells from
-// there on are all ones, for the widths 1 ... K.
+// Tallies at offsets q ... q + 63 of the period, for the widths 1 ... K,
+// the rows whose cells from there on hold a zero.
 template <int K>
-inline void count_windows(const char *p, int q) {
+inline void tally_windows(vec::Tally (&tallies)[K], const char *p) {
   vec::Mask window = vec::zeros_of(vec::load(p));
   for (int k = 0; k < K; ++k) {
     if (k > 0) window = vec::either(window, vec::zeros_of(vec::load(p + k)));
-    vec::count_unset(narrow::window_bytes[k] + q, window);
+    tallies[k] = vec::tally(tallies[k], window);
   }
 }
 
+// Counts the windows of the batch's rows that are all ones. The words at one
+// offset of the period are taken one after another, their tallies held in
+// registers, and added to the counters once: a counter in memory costs a
+// load and a store for every word.
 template <int K>
 inline void count_batch_windows(const char *p, int bytes, int period, int m) {
-  const int whole = bytes / 64;
-  int q = 0;
-  for (int t = 0; t <= whole; ++t) {
-    const int left = bytes - 64 * t;
-    if (left <= 0) break;
-    if (q == 0) {
-      // Each counter takes at most one increment per period begun.
-      if (narrow::periods == narrow::kPeriodsPerFold) narrow::fold_windows(m);
-      ++narrow::periods;
+  const int words = (bytes + 63) / 64;
+  const int per_period = period / 64;
+  for (int first = 0; first < words;) {  // first begins a period
+    // Each counter takes at most one increment per period begun.
+    if (narrow::periods == narrow::kPeriodsPerFold) narrow::fold_windows(m);
+    const int room = narrow::kPeriodsPerFold - narrow::periods;
+    const int left = (words - first + per_period - 1) / per_period;
+    const int periods = left < room ? left : room;
+    const int last = words < first + periods * per_period ? words : first + periods * per_period;
+    for (int e = 0; e < per_period && first + e < last; ++e) {
+      vec::Tally tallies[K];
+      for (vec::Tally &t : tallies) t = vec::no_tally();
+      int seen = 0;
+      for (int t = first + e; t < last; t += per_period, ++seen) {
+        if (bytes - 64 * t >= 64) {
+          tally_windows<K>(tallies, p + 64 * t);
+        } else {
+          // The last bytes, followed by zeros, which hold no window: the
+          // windows of the rows' cells end inside their rows.
+          alignas(64) char tail[64 + kRowSlack];
+          const auto rest = static_cast<std::size_t>(bytes - 64 * t);
+          __builtin_memcpy(tail, p + 64 * t, rest);
+          __builtin_memset(tail + rest, '0', sizeof tail - rest);
+          tally_windows<K>(tallies, tail);
+        }
+      }
+      for (int k = 0; k < K; ++k)
+        vec::add_unset(narrow::window_bytes[k] + 64 * e, tallies[k], seen);
     }
-    if (left >= 64) {
-      count_windows<K>(p + 64 * t, q);
-    } else {
-      // The last bytes, followed by zeros, which hold no window: the windows
-      // of the rows' cells end inside their rows.
-      alignas(64) char tail[64 + kRowSlack];
-      __builtin_memcpy(tail, p + 64 * t, static_cast<std::size_t>(left));
-      __builtin_memset(tail + left, '0', sizeof tail - static_cast<std::size_t>(left));
-      count_windows<K>(tail, q);
-    }
-    if (q + 64 > narrow::touched_bytes) narrow::touched_bytes = q + 64;
-    q += 64;
-    if (q == period) q = 0;
+    const int reached = 64 * (last - first < per_period ? last - first : per_period);
+    if (reached > narrow::touched_bytes) narrow::touched_bytes = reached;
+    narrow::periods += periods;
+    first = last;
   }
 }
 

@@ -2,7 +2,7 @@
 // words of 64 bytes: load, find the '0' bytes or the whitespace bytes,
 // combine such masks, turn one into 64 bits (bit i for byte i), and add one
 // to a byte counter for every byte a mask holds, or for every byte it does
-// not.
+// not, in memory or in registers.
 //
 // Which instruction set a unit gets is chosen by the macros it is compiled
 // with: KERNELS_AVX512, KERNELS_AVX2 or KERNELS_PORTABLE for the kernel sets
@@ -71,6 +71,23 @@ inline void count(std::uint8_t *counter, Mask m) {
 inline void count_unset(std::uint8_t *counter, Mask m) {
   count(counter, static_cast<Mask>(~m));
 }
+// Byte counters in registers, for a loop that visits the same counters many
+// times: tally adds one for every byte a mask holds, and add_unset adds to
+// the counters in memory, for masks_seen masks tallied, one for every byte
+// of them that did not hold.
+using Tally = __m512i;
+inline Tally no_tally() {
+  return _mm512_setzero_si512();
+}
+inline Tally tally(Tally t, Mask m) {
+  return _mm512_mask_add_epi8(t, m, t, _mm512_set1_epi8(1));
+}
+inline void add_unset(std::uint8_t *counter, Tally t, int masks_seen) {
+  const __m512i c = _mm512_load_si512(counter);
+  _mm512_store_si512(
+      counter,
+      _mm512_sub_epi8(_mm512_add_epi8(c, _mm512_set1_epi8(static_cast<char>(masks_seen))), t));
+}
 
 #elif VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
 #if VECTOR_LAYER_AVX2
@@ -93,6 +110,9 @@ inline Lane lane_or(Lane a, Lane b) {
 }
 inline Lane lane_sub(Lane a, Lane b) {
   return _mm256_sub_epi8(a, b);
+}
+inline Lane lane_add(Lane a, Lane b) {
+  return _mm256_add_epi8(a, b);
 }
 inline std::uint64_t lane_bits(Lane v) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
@@ -123,6 +143,9 @@ inline Lane lane_or(Lane a, Lane b) {
 }
 inline Lane lane_sub(Lane a, Lane b) {
   return _mm_sub_epi8(a, b);
+}
+inline Lane lane_add(Lane a, Lane b) {
+  return _mm_add_epi8(a, b);
 }
 inline std::uint64_t lane_bits(Lane v) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
@@ -183,6 +206,24 @@ inline void count_unset(std::uint8_t *counter, const Mask &m) {
     store_aligned(at, lane_sub(load_aligned(at), lane_sub(splat(0xFF), m.lane[i])));
   }
 }
+// Byte counters in registers: see the AVX-512 form.
+using Tally = Bytes;
+inline Tally no_tally() {
+  Tally t;
+  for (Lane &l : t.lane) l = splat(0);
+  return t;
+}
+inline Tally tally(Tally t, const Mask &m) {
+  for (int i = 0; i < kLanes; ++i) t.lane[i] = lane_sub(t.lane[i], m.lane[i]);
+  return t;
+}
+inline void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen) {
+  const Lane seen = splat(static_cast<unsigned char>(masks_seen));
+  for (int i = 0; i < kLanes; ++i) {
+    std::uint8_t *at = counter + kLaneBytes * i;
+    store_aligned(at, lane_sub(lane_add(load_aligned(at), seen), t.lane[i]));
+  }
+}
 
 #elif VECTOR_LAYER_NEON
 // 64 bytes de-interleaved by vld4q: byte 4 j + k of the word is lane j of
@@ -231,6 +272,24 @@ inline void count(std::uint8_t *counter, const Mask &m) {
 inline void count_unset(std::uint8_t *counter, const Mask &m) {
   uint8x16x4_t c = vld4q_u8(counter);
   for (int k = 0; k < 4; ++k) c.val[k] = vaddq_u8(c.val[k], vaddq_u8(m.val[k], vdupq_n_u8(1)));
+  vst4q_u8(counter, c);
+}
+// Byte counters in registers, in the order of the counters' vld4q: see the
+// AVX-512 form.
+using Tally = uint8x16x4_t;
+inline Tally no_tally() {
+  Tally t;
+  for (uint8x16_t &l : t.val) l = vdupq_n_u8(0);
+  return t;
+}
+inline Tally tally(Tally t, const Mask &m) {
+  for (int k = 0; k < 4; ++k) t.val[k] = vsubq_u8(t.val[k], m.val[k]);
+  return t;
+}
+inline void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen) {
+  uint8x16x4_t c = vld4q_u8(counter);
+  const uint8x16_t seen = vdupq_n_u8(static_cast<std::uint8_t>(masks_seen));
+  for (int k = 0; k < 4; ++k) c.val[k] = vsubq_u8(vaddq_u8(c.val[k], seen), t.val[k]);
   vst4q_u8(counter, c);
 }
 
@@ -297,6 +356,23 @@ inline void count(std::uint8_t *counter, const Mask &m) {
 inline void count_unset(std::uint8_t *counter, const Mask &m) {
   for (int i = 0; i < 8; ++i) {
     const std::uint64_t c = load_word(counter + 8 * i) + ((~m.word[i] & kHigh) >> 7);
+    __builtin_memcpy(counter + 8 * i, &c, 8);
+  }
+}
+// Byte counters in registers: see the AVX-512 form. No byte of a tally
+// passes masks_seen, so neither sum carries or borrows across bytes.
+using Tally = Bytes;
+inline Tally no_tally() {
+  return Tally{};
+}
+inline Tally tally(Tally t, const Mask &m) {
+  for (int i = 0; i < 8; ++i) t.word[i] += m.word[i] >> 7;
+  return t;
+}
+inline void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen) {
+  for (int i = 0; i < 8; ++i) {
+    const std::uint64_t c =
+        load_word(counter + 8 * i) + (static_cast<std::uint64_t>(masks_seen) * kOnes - t.word[i]);
     __builtin_memcpy(counter + 8 * i, &c, 8);
   }
 }
