@@ -69,7 +69,9 @@ extern bool by_zeros;
 // Then the positions of a row word's zeros that the kernel takes without a
 // branch, 2, 4 or 8, as many as the sample's zeros make likely: fewer waste
 // no work on rows with few zeros, more spare a mispredicted branch on rows
-// with many.
+// with many. For the whole words of a row, and for its last word, which
+// may hold fewer cells.
 extern int zeros_unrolled;
+extern int last_zeros_unrolled;
 
 }  // namespace narrow

@@ -15,6 +15,7 @@ std::uint32_t pattern_count[1u << kPatternsUpTo];
 std::int32_t run_count_and_spare[1 + kNarrowBelow][kNarrowBelow];
 bool by_zeros = false;
 int zeros_unrolled = 8;
+int last_zeros_unrolled = 8;
 
 namespace {
 
@@ -34,6 +35,7 @@ std::uint32_t interval_bits(int l, int d) {
 Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros, bool vector_positions) {
   by_zeros = false;
   zeros_unrolled = 8;
+  last_zeros_unrolled = 8;
   if (!allowed || m >= kNarrowBelow) {
     mode = Mode::none;
     windows = 0;
@@ -60,9 +62,12 @@ Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros, bool v
     by_zeros = windows == 0 && few_zeros && !vector_positions;
     // A word's zeros are nearly Poisson; their mean and half again, and one,
     // leaves a few words in a hundred to the branch.
-    const int words = (m + 63) / 64;
-    const int likely = (3 * zeros + 2 * words - 1) / (2 * words) + 1;
-    zeros_unrolled = likely <= 2 ? 2 : likely <= 4 ? 4 : 8;
+    const auto unrolled = [&](int cells) {
+      const int likely = (3 * zeros * cells + 2 * m - 1) / (2 * m) + 1;
+      return likely <= 2 ? 2 : likely <= 4 ? 4 : 8;
+    };
+    zeros_unrolled = unrolled(64);
+    last_zeros_unrolled = unrolled(m - (m - 1) / 64 * 64);
   }
   return mode;
 }
@@ -178,6 +183,7 @@ void clear(int m) {
   windows = 0;
   by_zeros = false;
   zeros_unrolled = 8;
+  last_zeros_unrolled = 8;
 }
 
 }  // namespace narrow

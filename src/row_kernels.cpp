@@ -686,18 +686,20 @@ inline void count_batch_long_runs(int bytes, int s) {
 // positions are along the row, so a run's column needs no division; m marks
 // the end of a row. Two adjacent zeros hold an empty run, which falls on the
 // spare row of run_count.
-template <int U>
+// U and UL are the positions taken without a branch in a row's whole words
+// and in its last word.
+template <int U, int UL>
 inline void count_batch_runs_by_zeros(int rows, int m, int s) {
-  const int words = (m + 63) / 64;
-  const std::uint64_t last_word =
+  const int last = (m - 1) / 64;  // the last word
+  const std::uint64_t last_cells =
       m % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (m % 64)) - 1;
   int count = 0;
   for (int r = 0; r < rows; ++r) {
-    for (int w = 0; w < words; ++w) {
-      const std::uint64_t cells = w == words - 1 ? last_word : ~std::uint64_t{0};
-      count +=
-          flatten<U>(bits_at(batch_zeros, r * s + 64 * w) & cells, 64 * w, batch_bounds + count);
+    for (int w = 0; w < last; ++w) {
+      count += flatten<U>(bits_at(batch_zeros, r * s + 64 * w), 64 * w, batch_bounds + count);
     }
+    count += flatten<UL>(bits_at(batch_zeros, r * s + 64 * last) & last_cells, 64 * last,
+                         batch_bounds + count);
     batch_bounds[count++] = m;
   }
   // Unsigned, since the spare counters may wrap.
@@ -707,6 +709,18 @@ inline void count_batch_runs_by_zeros(int rows, int m, int s) {
     const std::int32_t zero = batch_bounds[i];
     ++counts[(zero - first - 1) * narrow::kNarrowBelow + first];
     first = zero == m ? 0 : zero + 1;
+  }
+}
+
+template <int U>
+inline void count_batch_runs_by_zeros_of(int rows, int m, int s) {
+  switch (narrow::last_zeros_unrolled) {
+    case 2:
+      return count_batch_runs_by_zeros<U, 2>(rows, m, s);
+    case 4:
+      return count_batch_runs_by_zeros<U, 4>(rows, m, s);
+    default:
+      return count_batch_runs_by_zeros<U, 8>(rows, m, s);
   }
 }
 
@@ -770,13 +784,13 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
     if (narrow::by_zeros) {
       switch (narrow::zeros_unrolled) {
         case 2:
-          count_batch_runs_by_zeros<2>(rows, m, s);
+          count_batch_runs_by_zeros_of<2>(rows, m, s);
           break;
         case 4:
-          count_batch_runs_by_zeros<4>(rows, m, s);
+          count_batch_runs_by_zeros_of<4>(rows, m, s);
           break;
         default:
-          count_batch_runs_by_zeros<8>(rows, m, s);
+          count_batch_runs_by_zeros_of<8>(rows, m, s);
       }
     } else if (narrow::windows == 0) {
       count_batch_long_runs<0>(bytes, s);

@@ -403,10 +403,18 @@ std::int64_t run_cell(int d, int a) {
 
 TablePlan table_plan() {
   if (planned && is_narrow) {
-    return {true,  narrow::windows, columns,      narrow::by_zeros,
-            false, kernel_in_use,   narrow::mode, narrow::by_zeros ? narrow::zeros_unrolled : 0};
+    const bool zeros = narrow::by_zeros;
+    return {true,
+            narrow::windows,
+            columns,
+            zeros,
+            false,
+            kernel_in_use,
+            narrow::mode,
+            zeros ? narrow::zeros_unrolled : 0,
+            zeros ? narrow::last_zeros_unrolled : 0};
   }
-  return {planned, direct, logged_from, by_zeros, batched, kernel_in_use, narrow::Mode::none, 0};
+  return {planned, direct, logged_from, by_zeros, batched, kernel_in_use, narrow::Mode::none, 0, 0};
 }
 
 void force_direct_widths(int widths) {

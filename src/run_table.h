@@ -101,8 +101,10 @@ struct TablePlan {
   // described above; for a narrow grid direct_widths is its window widths.
   narrow::Mode narrow;
   // For a narrow grid by zeros, the positions of a word's zeros taken
-  // without a branch; otherwise 0.
+  // without a branch, in a row's whole words and in its last word;
+  // otherwise 0.
   int zeros_unrolled;
+  int last_zeros_unrolled;
 };
 TablePlan table_plan();
 

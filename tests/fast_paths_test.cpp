@@ -277,7 +277,8 @@ struct PlanCase {
   bool by_zeros;
   bool batched;
   narrow::Mode narrow = narrow::Mode::none;
-  int zeros_unrolled = 0;  // when found by zeros on a narrow grid
+  int zeros_unrolled = 0;       // when found by zeros on a narrow grid
+  int last_zeros_unrolled = 0;  // the same for a row's last word
   // The direct widths of kernels that take positions a vector at a time,
   // where they differ.
   int vector_direct_widths = -1;
@@ -319,18 +320,21 @@ const PlanCase kPlans[] = {
     // Without windows, runs are found by zeros unless zeros far outnumber them.
     // Rows of few zeros take fewer of their positions without a branch.
     {"narrowest_runs", 17, [](int m) { return ones(m); }, 0, false, true, false, narrow::Mode::runs,
-     2},
+     2, 2},
     {"rare_zeros_narrow", 200, [](int m) { return random_row(m, 0.98, 8); }, 0, false, true, false,
-     narrow::Mode::runs, 4},
+     narrow::Mode::runs, 4, 2},
     {"dense_narrow_runs", 100, [](int m) { return random_row(m, 0.9, 7); }, 0, false, true, false,
-     narrow::Mode::runs, 8},
+     narrow::Mode::runs, 8, 8},
+    // A last word of one cell holds few zeros however many the others hold.
+    {"dense_past_a_word", 65, [](int m) { return random_row(m, 0.9, 9); }, 0, false, true, false,
+     narrow::Mode::runs, 8, 2},
     {"long_runs_among_zeros", 100, [](int m) { return repeated("1111100000", m); }, 0, false, false,
      false, narrow::Mode::runs},
     {"runs_with_windows", 17, [](int m) { return repeated("10", m); }, 4, false, false, false,
      narrow::Mode::runs},
     // A short run per 10 cells: windows only where runs cost more.
     {"windows_where_positions_cost", 64, [](int m) { return repeated("1000000000", m); }, 4, false,
-     false, false, narrow::Mode::runs, 0, 0},
+     false, false, narrow::Mode::runs, 0, 0, 0},
     {"widest_narrow", 255, [](int m) { return repeated("10", m); }, 4, false, false, false,
      narrow::Mode::runs},
     {"narrowest_wide", 256, [](int m) { return repeated("10", m); }, 1, false, true, false},
@@ -366,6 +370,7 @@ TEST_P(Plans, FirstRowChoosesThePlan) {
   const bool narrow_by_zeros = c.by_zeros && c.narrow != narrow::Mode::none && !vector_positions;
   EXPECT_EQ(plan.by_zeros, c.by_zeros && (c.narrow == narrow::Mode::none || narrow_by_zeros));
   EXPECT_EQ(plan.zeros_unrolled, narrow_by_zeros ? c.zeros_unrolled : 0);
+  EXPECT_EQ(plan.last_zeros_unrolled, narrow_by_zeros ? c.last_zeros_unrolled : 0);
   EXPECT_EQ(plan.batched, c.batched);
   EXPECT_EQ(plan.narrow, c.narrow);
   EXPECT_FALSE(table_plan().planned) << "clear_table forgets the plan";
