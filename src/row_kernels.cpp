@@ -672,7 +672,7 @@ inline void count_batch_long_runs(int bytes, int s) {
   const int count = collect_ends_of<K, (K > 0 ? 2 : 8)>(batch_ones, bytes, batch_bounds);
   const std::uint64_t inverse =
       ((std::uint64_t{1} << 32) + static_cast<unsigned>(s) - 1) / static_cast<unsigned>(s);
-  std::int32_t *const counts = &narrow::run_count[0][0];
+  std::int32_t *const counts = narrow::run_count[0];
   for (int i = 0; i < count; i += 2) {
     const std::int32_t first = batch_bounds[i];
     const auto row = static_cast<std::int32_t>((static_cast<std::uint64_t>(first) * inverse) >> 32);
@@ -703,7 +703,7 @@ inline void count_batch_runs_by_zeros(int rows, int m, int s) {
     batch_bounds[count++] = m;
   }
   // Unsigned, since the spare counters may wrap.
-  auto *const counts = reinterpret_cast<std::uint32_t *>(&narrow::run_count[0][0]);
+  auto *const counts = reinterpret_cast<std::uint32_t *>(narrow::run_count[0]);
   std::int32_t first = 0;  // just past the previous zero of the row
   for (int i = 0; i < count; ++i) {
     const std::int32_t zero = batch_bounds[i];
