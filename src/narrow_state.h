@@ -55,12 +55,16 @@ void fold_windows(int m);
 extern std::uint32_t pattern_count[1u << kPatternsUpTo];
 
 // run_count[d][a]: runs of d + 1 cells from column a, of more than
-// `windows` cells (the shorter ones are all in the window counts). The row
-// before it, run_count[-1], is spare: rows counted by zeros put the empty
-// runs between two adjacent zeros there, so that the kernel needs no branch
-// to skip them. It is never read, and its counters may wrap.
-extern std::int32_t run_count_and_spare[1 + kNarrowBelow][kNarrowBelow];
-inline constexpr std::int32_t (*run_count)[kNarrowBelow] = run_count_and_spare + 1;
+// `windows` cells (the shorter ones are all in the window counts).
+extern std::int32_t run_count[kNarrowBelow][kNarrowBelow];
+
+// gap_count[a][z]: the runs that rows counted by zeros hold from column a
+// up to the zero at column z (or the row's end, z = m): indexed by the two
+// positions as they come, which saves the kernel the arithmetic of a run's
+// length, and added into run_count at the end. gap_count[a][a] counts the
+// empty runs between two adjacent zeros, so that the kernel needs no branch
+// to skip them; it is never read, and may wrap.
+extern std::uint32_t gap_count[kNarrowBelow][kNarrowBelow];
 
 // In runs mode without windows: the runs are found between consecutive zeros
 // (the separators count as zeros) instead of from both of their ends, which

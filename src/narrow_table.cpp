@@ -12,7 +12,8 @@ int window_stride = 0;
 int periods = 0;
 int touched_bytes = 0;
 std::uint32_t pattern_count[1u << kPatternsUpTo];
-std::int32_t run_count_and_spare[1 + kNarrowBelow][kNarrowBelow];
+std::int32_t run_count[kNarrowBelow][kNarrowBelow];
+std::uint32_t gap_count[kNarrowBelow][kNarrowBelow];
 bool by_zeros = false;
 int zeros_unrolled = 8;
 int last_zeros_unrolled = 8;
@@ -155,7 +156,9 @@ void accumulate(int m, std::int32_t *widest) {
     std::uint32_t *cur = column[r % 2];
     const std::uint32_t *next = column[(r + 1) % 2];  // C(., r + 1)
     for (int l = 0; l <= r; ++l) {
-      const auto runs = static_cast<std::uint32_t>(run_count[r - l][l]);
+      // The run [l, r] as counted from its ends, and as counted by zeros.
+      const std::uint32_t runs =
+          static_cast<std::uint32_t>(run_count[r - l][l]) + gap_count[l][r + 1];
       cur[l + 1] = runs + cur[l] + next[l + 1] - next[l];
       if (r - l >= windows)
         widest[r - l] = std::max(widest[r - l], static_cast<std::int32_t>(cur[l + 1]));
@@ -175,6 +178,7 @@ void clear(int m) {
   }
   if (mode == Mode::runs) {
     for (int d = 0; d < m; ++d) std::fill(run_count[d], run_count[d] + m, 0);
+    for (int a = 0; a <= m; ++a) std::fill(gap_count[a], gap_count[a] + m + 1, 0u);
   }
   window_stride = 0;
   periods = 0;

@@ -682,10 +682,10 @@ inline void count_batch_long_runs(int bytes, int s) {
 
 // The same, with no windows, from the zeros of each row of the batch: a run
 // is the stretch between two consecutive zeros of a row, with a zero taken
-// past its last cell, so a zero costs one position and one increment. The
-// positions are along the row, so a run's column needs no division; m marks
-// the end of a row. Two adjacent zeros hold an empty run, which falls on the
-// spare row of run_count.
+// past its last cell, so a zero costs one position and one increment, in
+// gap_count by the run's first column and the zero's. The positions are
+// along the row, so a run's column needs no division; m marks the end of a
+// row.
 // U and UL are the positions taken without a branch in a row's whole words
 // and in its last word.
 template <int U, int UL>
@@ -702,12 +702,11 @@ inline void count_batch_runs_by_zeros(int rows, int m, int s) {
                          batch_bounds + count);
     batch_bounds[count++] = m;
   }
-  // Unsigned, since the spare counters may wrap.
-  auto *const counts = reinterpret_cast<std::uint32_t *>(narrow::run_count[0]);
+  std::uint32_t *const counts = narrow::gap_count[0];
   std::int32_t first = 0;  // just past the previous zero of the row
   for (int i = 0; i < count; ++i) {
     const std::int32_t zero = batch_bounds[i];
-    ++counts[(zero - first - 1) * narrow::kNarrowBelow + first];
+    ++counts[first * narrow::kNarrowBelow + zero];
     first = zero == m ? 0 : zero + 1;
   }
 }
