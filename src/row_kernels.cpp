@@ -742,17 +742,16 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
   const int period = 64 / shared * s;
   const int words_per_period = period / 64;
   const PeriodMasks &masks = period_masks(w, gap, m, s, period);
-  // Patterns read the batch's zero bits and runs its ones; windows count
-  // from the bytes themselves.
-  const bool keeps_bits = narrow::mode != narrow::Mode::windows;
+  // Patterns and runs by zeros read the batch's zero bits, runs from both
+  // ends its ones; windows count from the bytes themselves.
+  const bool keeps_zeros = narrow::mode != narrow::Mode::windows;
+  const bool keeps_ones = narrow::mode == narrow::Mode::runs && !narrow::by_zeros;
   int bytes = rows * s;
   for (int t = 0, e = 0; 64 * t < bytes; ++t) {
     const int left = bytes - 64 * t;
     const std::uint64_t inside = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-    if (keeps_bits) {
-      batch_zeros[t] = vec::zero_bits(p + 64 * t);
-      batch_ones[t] = ~batch_zeros[t] & masks.cells[e] & inside;
-    }
+    if (keeps_zeros) batch_zeros[t] = vec::zero_bits(p + 64 * t);
+    if (keeps_ones) batch_ones[t] = ~batch_zeros[t] & masks.cells[e] & inside;
     const std::uint64_t wrong = (vec::space_bits(p + 64 * t) ^ masks.spaces[e]) & inside;
     if (wrong != 0) {
       bytes = (64 * t + __builtin_ctzll(wrong)) / s * s;
