@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "unrolled_positions.h"
+
 namespace narrow {
 
 Mode mode = Mode::none;
@@ -61,14 +63,8 @@ Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros, bool v
     // (m = 31, density 0.9: the zeros took 1.16 times as long; 0.9 of the
     // time with AVX2).
     by_zeros = windows == 0 && few_zeros && !vector_positions;
-    // A word's zeros are nearly Poisson; their mean and half again, and one,
-    // leaves a few words in a hundred to the branch.
-    const auto unrolled = [&](int cells) {
-      const int likely = (3 * zeros * cells + 2 * m - 1) / (2 * m) + 1;
-      return likely <= 2 ? 2 : likely <= 4 ? 4 : 8;
-    };
-    zeros_unrolled = unrolled(64);
-    last_zeros_unrolled = unrolled(m - (m - 1) / 64 * 64);
+    zeros_unrolled = unrolled_positions(zeros, m, 64);
+    last_zeros_unrolled = unrolled_positions(zeros, m, m - (m - 1) / 64 * 64);
   }
   return mode;
 }

@@ -165,7 +165,9 @@ inline void apply_ends(const std::int32_t *bounds, int count) {
 // Collects the row's zeros into zeros[0 ...], with a zero before the row at
 // zeros[-1] and one after it, and returns how many it wrote: the runs are
 // the stretches between consecutive zeros. For rows with few zeros this is
-// half the work of finding both ends of every run.
+// half the work of finding both ends of every run. The first U zeros of a
+// word are taken without a branch.
+template <int U>
 inline int collect_zeros(int m, std::int32_t *zeros) {
   const int words = (m + 63) / 64;
   zeros[-1] = -1;
@@ -173,7 +175,7 @@ inline int collect_zeros(int m, std::int32_t *zeros) {
   for (int w = 0; w < words; ++w) {
     const std::uint64_t inside =
         (w == words - 1 && m % 64 != 0) ? (std::uint64_t{1} << (m % 64)) - 1 : ~std::uint64_t{0};
-    count += flatten<8>(~ones[w] & inside, 64 * w, zeros + count);
+    count += flatten<U>(~ones[w] & inside, 64 * w, zeros + count);
   }
   zeros[count++] = m;
   return count;
@@ -192,10 +194,12 @@ inline void apply_zeros(const std::int32_t *zeros, int count) {
 // wrote them.
 std::int32_t positions[2][kPositions + 1];
 
-template <int K, bool kLogs, bool kZeros>
+// U is the zeros' unrolling (see collect_zeros); runs from both ends take
+// their own.
+template <int K, bool kLogs, bool kZeros, int U>
 inline int collect(const char *cells, int m, std::int32_t *at) {
   scan_cells<K>(cells, m);
-  return kZeros ? collect_zeros(m, at) : collect_ends<K>(m, at);
+  return kZeros ? collect_zeros<U>(m, at) : collect_ends<K>(m, at);
 }
 
 template <bool kLogs, bool kZeros>
@@ -207,21 +211,51 @@ inline void apply(const std::int32_t *at, int count) {
   }
 }
 
-template <int K, bool kLogs, bool kZeros>
+template <int K, bool kLogs, bool kZeros, int U>
 inline void record_one(const char *cells, int m) {
-  const int count = collect<K, kLogs, kZeros>(cells, m, positions[0] + 1);
+  const int count = collect<K, kLogs, kZeros, U>(cells, m, positions[0] + 1);
   apply<kLogs, kZeros>(positions[0] + 1, count);
+}
+
+// The plan's zeros_unrolled as a type, for the templates that take it.
+template <int U>
+struct Unrolled {
+  static constexpr int kValue = U;
+};
+
+// Returns f(Unrolled<table::zeros_unrolled>{}); always 8 where positions
+// come a vector at a time, which takes no branch whatever their number.
+template <typename F>
+inline auto with_zeros_unrolled(F f) {
+#if KERNELS_AVX512
+  return f(Unrolled<8>{});
+#else
+  switch (table::zeros_unrolled) {
+    case 2:
+      return f(Unrolled<2>{});
+    case 4:
+      return f(Unrolled<4>{});
+    default:
+      return f(Unrolled<8>{});
+  }
+#endif
 }
 
 template <int K>
 inline void record_with(const char *cells, int m) {
   // No run of a row is as long as m, so with logged_from == m nothing is logged.
-  const bool zeros = K == 0 && table::by_zeros;
-  if (logged_from < m) {
-    zeros ? record_one<K, true, true>(cells, m) : record_one<K, true, false>(cells, m);
-  } else {
-    zeros ? record_one<K, false, true>(cells, m) : record_one<K, false, false>(cells, m);
+  if constexpr (K == 0) {
+    if (table::by_zeros) {
+      with_zeros_unrolled([&](auto u) {
+        constexpr int U = decltype(u)::kValue;
+        logged_from < m ? record_one<K, true, true, U>(cells, m)
+                        : record_one<K, false, true, U>(cells, m);
+      });
+      return;
+    }
   }
+  logged_from < m ? record_one<K, true, false, 8>(cells, m)
+                  : record_one<K, false, false, 8>(cells, m);
 }
 
 // Whether p[0 .. m) holds no whitespace byte, that is, whether a word of at
@@ -249,7 +283,7 @@ inline bool all_spaces(const char *p, int count) {
 // long run is logged here and its index pointed at the spare diagonal.
 // Returns how many indexes it wrote to out; up to 16 past them are
 // overwritten.
-template <bool kLogs>
+template <bool kLogs, int U>
 inline int collect_zero_indexes(int m, std::int32_t *out) {
   alignas(64) std::uint8_t packed[64];
   const __m512i offsets = _mm512_load_si512(kOffsets);
@@ -410,10 +444,10 @@ inline Index blend_lanes(Index v, Index w, int bits) {
 // version): the zeros' positions are collected as in collect_zeros, then
 // turned into indexes a vector at a time. The lanes past the row's zeros
 // hold junk, which the count leaves out, and are never logged.
-template <bool kLogs>
+template <bool kLogs, int U>
 inline int collect_zero_indexes(int m, std::int32_t *out) {
   std::int32_t *zeros = positions[0] + 1;
-  const int count = collect_zeros(m, zeros);
+  const int count = collect_zeros<U>(m, zeros);
   const Index one = splat_index(1);
   const Index strides = splat_index(stride);
   const Index shorter = splat_index(logged_from - 1);
@@ -442,10 +476,10 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
 // positions (see the AVX-512 version). The first 16 are computed without a
 // loop branch; past the row's zeros they are junk, which the count leaves
 // out.
-template <bool kLogs>
+template <bool kLogs, int U>
 inline int collect_zero_indexes(int m, std::int32_t *out) {
   std::int32_t *zeros = positions[0] + 1;
-  const int count = collect_zeros(m, zeros);
+  const int count = collect_zeros<U>(m, zeros);
   // Logging has side effects, so only the row's own runs may be looked at.
   const int unrolled = kLogs ? 0 : 16;
   for (int i = 0; i < unrolled; ++i) {
@@ -465,7 +499,7 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
 constexpr int kBatch = 1 << 13;
 std::int32_t batch[kBatch + kPositions];
 
-template <int K, bool kLogs>
+template <int K, bool kLogs, int U>
 inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int gap,
                                       std::int64_t max_rows) {
   const long step = m + gap;
@@ -478,7 +512,7 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
       batched = 0;
     }
     scan_cells<K>(p, m);
-    batched += collect_zero_indexes<kLogs>(m, batch + batched);
+    batched += collect_zero_indexes<kLogs, U>(m, batch + batched);
     p += step;
     ++rows;
   }
@@ -486,11 +520,11 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
   return rows;
 }
 
-template <int K, bool kLogs, bool kZeros>
+template <int K, bool kLogs, bool kZeros, int U>
 inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
                               std::int64_t max_rows) {
   if constexpr (kZeros) {
-    if (table::batched) return batched_rows_loop<K, kLogs>(p, end, m, gap, max_rows);
+    if (table::batched) return batched_rows_loop<K, kLogs, U>(p, end, m, gap, max_rows);
   }
   const long step = m + gap;
   std::int64_t rows = 0;
@@ -499,7 +533,7 @@ inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
     // Two rows' runs may be in flight before the log is looked at again.
     if (table::logged > table::kLogCapacity - 2 * (m + 2)) table::empty_log();
     std::int32_t *at = positions[rows & 1] + 1;
-    const int count = collect<K, kLogs, kZeros>(p, m, at);
+    const int count = collect<K, kLogs, kZeros, U>(p, m, at);
     if (pending >= 0) apply<kLogs, kZeros>(positions[(rows - 1) & 1] + 1, pending);
     pending = count;
     p += step;
@@ -512,13 +546,17 @@ inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
 template <int K>
 inline std::int64_t record_rows_with(const char *p, const char *end, int m, int gap,
                                      std::int64_t max_rows) {
-  const bool zeros = K == 0 && table::by_zeros;
-  if (logged_from < m) {
-    return zeros ? rows_loop<K, true, true>(p, end, m, gap, max_rows)
-                 : rows_loop<K, true, false>(p, end, m, gap, max_rows);
+  if constexpr (K == 0) {
+    if (table::by_zeros) {
+      return with_zeros_unrolled([&](auto u) {
+        constexpr int U = decltype(u)::kValue;
+        return logged_from < m ? rows_loop<K, true, true, U>(p, end, m, gap, max_rows)
+                               : rows_loop<K, false, true, U>(p, end, m, gap, max_rows);
+      });
+    }
   }
-  return zeros ? rows_loop<K, false, true>(p, end, m, gap, max_rows)
-               : rows_loop<K, false, false>(p, end, m, gap, max_rows);
+  return logged_from < m ? rows_loop<K, true, false, 8>(p, end, m, gap, max_rows)
+                         : rows_loop<K, false, false, 8>(p, end, m, gap, max_rows);
 }
 
 // Narrow rows at a fixed stride (narrow_state.h). A call takes the rows in

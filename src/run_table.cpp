@@ -7,6 +7,7 @@
 #include "narrow_table.h"
 #include "row_kernels.h"
 #include "table_state.h"
+#include "unrolled_positions.h"
 #include "whitespace.h"
 
 alignas(64) std::int32_t cou[kCouSize];
@@ -18,6 +19,7 @@ int direct = 0;
 int logged_from = 0;
 int stride = 0;
 bool by_zeros = false;
+int zeros_unrolled = 8;
 bool batched = false;
 alignas(64) std::uint64_t ones[kWords + 1];
 alignas(64) std::uint8_t zero_windows[kMaxDirect][kWords * 64 + 64];
@@ -191,6 +193,7 @@ void plan(const char *cells, int m) {
   if (is_narrow) return;
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
   if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;
+  zeros_unrolled = unrolled_positions(sample.zeros / sample.rows, m, 64);
   // Batching spares a row's loop its mispredicted exit, which matters on
   // rows of few cells, and keeps a wide row's many increments together; for
   // wide rows with few zeros the row-by-row loop measured faster (m = 1000,
@@ -414,7 +417,12 @@ TablePlan table_plan() {
             zeros ? narrow::zeros_unrolled : 0,
             zeros ? narrow::last_zeros_unrolled : 0};
   }
-  return {planned, direct, logged_from, by_zeros, batched, kernel_in_use, narrow::Mode::none, 0, 0};
+  // The wide table takes a row's last word like the others.
+  const bool zeros =
+      planned && direct == 0 && by_zeros && !*kernel_set(kernel_in_use).vector_positions;
+  const int unrolled = zeros ? zeros_unrolled : 0;
+  return {planned,  direct,  logged_from, by_zeros, batched, kernel_in_use, narrow::Mode::none,
+          unrolled, unrolled};
 }
 
 void force_direct_widths(int widths) {

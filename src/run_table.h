@@ -100,9 +100,9 @@ struct TablePlan {
   // How a narrow grid is counted (narrow_state.h), or none for the table
   // described above; for a narrow grid direct_widths is its window widths.
   narrow::Mode narrow;
-  // For a narrow grid by zeros, the positions of a word's zeros taken
-  // without a branch, in a row's whole words and in its last word;
-  // otherwise 0.
+  // For a grid by zeros, the positions of a word's zeros taken without a
+  // branch, in a row's whole words and in its last word (the same on a wide
+  // grid), where positions come a bit at a time; otherwise 0.
   int zeros_unrolled;
   int last_zeros_unrolled;
 };

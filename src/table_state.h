@@ -30,6 +30,9 @@ extern int direct;  // widths 1 ... direct are counted directly
 extern int logged_from;
 extern int stride;     // of the diagonals in cou: run (d, a) is at (d + 1) * stride + a
 extern bool by_zeros;  // runs are found between consecutive zeros, not from their ends
+// Rows found by zeros take this many positions of a word's zeros without a
+// branch (see unrolled_positions.h), where positions come a bit at a time.
+extern int zeros_unrolled;
 // Rows whose runs are found by zeros, with no direct widths, have their
 // counter increments batched across rows (see row_kernels.cpp).
 constexpr int kBatchedBelow = 512;  // columns

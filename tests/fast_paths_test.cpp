@@ -277,8 +277,11 @@ struct PlanCase {
   bool by_zeros;
   bool batched;
   narrow::Mode narrow = narrow::Mode::none;
-  int zeros_unrolled = 0;       // when found by zeros on a narrow grid
-  int last_zeros_unrolled = 0;  // the same for a row's last word
+  // When found by zeros, with no direct widths, by kernels that take
+  // positions a bit at a time: the positions of a word's zeros taken
+  // without a branch, and the same for a row's last word.
+  int zeros_unrolled = 0;
+  int last_zeros_unrolled = 0;
   // The direct widths of kernels that take positions a vector at a time,
   // where they differ.
   int vector_direct_widths = -1;
@@ -296,15 +299,19 @@ const PlanCase kPlans[] = {
     // Short runs everywhere: all four narrowest widths are counted directly.
     {"random_wide_row", 5000, [](int m) { return random_row(m, 0.5, 1); }, 4, true, false, false},
     {"alternating_wide_row", 5000, [](int m) { return repeated("10", m); }, 1, true, true, false},
-    {"runs_of_two", 3000, [](int m) { return repeated("110", m); }, 0, true, true, true},
+    {"runs_of_two", 3000, [](int m) { return repeated("110", m); }, 0, true, true, true,
+     narrow::Mode::none, 8, 8},
     {"zeros_half_again_the_runs", 3000, [](int m) { return repeated("10100", m); }, 1, true, true,
      false},
-    // Wide rows with few zeros are counted row by row, not batched.
-    {"few_zeros", 5000, [](int m) { return random_row(m, 0.995, 2); }, 0, true, true, false},
+    // Wide rows with few zeros are counted row by row, not batched, and take
+    // fewer of their positions without a branch.
+    {"few_zeros", 5000, [](int m) { return random_row(m, 0.995, 2); }, 0, true, true, false,
+     narrow::Mode::none, 2, 2},
     // Found by zeros, the runs of dense random rows cost less than the four
     // direct widths and the ends of the runs they leave; not so at density
     // 0.8, nor where nearly every run is as short as the direct widths.
-    {"dense_random_row", 5000, [](int m) { return random_row(m, 0.9, 5); }, 0, true, true, true},
+    {"dense_random_row", 5000, [](int m) { return random_row(m, 0.9, 5); }, 0, true, true, true,
+     narrow::Mode::none, 8, 8},
     {"less_dense_random_row", 5000, [](int m) { return random_row(m, 0.8, 6); }, 4, true, true,
      false},
     // Below 256 columns the narrow table takes the grid: every width counted
@@ -340,11 +347,13 @@ const PlanCase kPlans[] = {
     {"narrowest_wide", 256, [](int m) { return repeated("10", m); }, 1, false, true, false},
     // The table stops fitting in L2, and long runs start to be logged,
     // between 496 and 497 columns.
-    {"widest_unlogged", 496, [](int m) { return random_row(m, 0.99, 3); }, 0, false, true, true},
-    {"narrowest_logged", 497, [](int m) { return random_row(m, 0.99, 3); }, 0, true, true, true},
+    {"widest_unlogged", 496, [](int m) { return random_row(m, 0.99, 3); }, 0, false, true, true,
+     narrow::Mode::none, 2, 2},
+    {"narrowest_logged", 497, [](int m) { return random_row(m, 0.99, 3); }, 0, true, true, true,
+     narrow::Mode::none, 2, 2},
     // Rows found by zeros are batched at every width.
     {"widest_batched", kMaxColumns, [](int m) { return random_row(m, 0.98, 4); }, 0, true, true,
-     true},
+     true, narrow::Mode::none, 4, 4},
 };
 
 void PrintTo(const PlanCase &c, std::ostream *os) {
@@ -369,8 +378,9 @@ TEST_P(Plans, FirstRowChoosesThePlan) {
   // at a time.
   const bool narrow_by_zeros = c.by_zeros && c.narrow != narrow::Mode::none && !vector_positions;
   EXPECT_EQ(plan.by_zeros, c.by_zeros && (c.narrow == narrow::Mode::none || narrow_by_zeros));
-  EXPECT_EQ(plan.zeros_unrolled, narrow_by_zeros ? c.zeros_unrolled : 0);
-  EXPECT_EQ(plan.last_zeros_unrolled, narrow_by_zeros ? c.last_zeros_unrolled : 0);
+  const bool unrolled = c.by_zeros && c.direct_widths == 0 && !vector_positions;
+  EXPECT_EQ(plan.zeros_unrolled, unrolled ? c.zeros_unrolled : 0);
+  EXPECT_EQ(plan.last_zeros_unrolled, unrolled ? c.last_zeros_unrolled : 0);
   EXPECT_EQ(plan.batched, c.batched);
   EXPECT_EQ(plan.narrow, c.narrow);
   EXPECT_FALSE(table_plan().planned) << "clear_table forgets the plan";
@@ -458,6 +468,78 @@ TEST_P(SampledPlans, FirstRowUnlikeTheRestGetsTheirPlan) {
 INSTANTIATE_TEST_SUITE_P(Samples, SampledPlans,
                          ::testing::Combine(::testing::ValuesIn(kSamples), every_kernel_set()),
                          SampledPlans::name);
+
+// Wide rows found by zeros take the first few zeros of a word without a
+// branch, as many as the sampled rows make likely, and the rest in a loop.
+// Here the sampled rows hold `sampled` zeros each, evenly spaced, and the
+// rows after them a zero every `period` cells, more to a word than the plan
+// takes without a branch, or just as many. Those rows decide the answer
+// with runs that are all period - 1 cells long, but for the row's last:
+// a zero lost or moved in either part lengthens one, and changes it.
+struct CrowdedCase {
+  const char *name;
+  int m;
+  int sampled;   // zeros of each of the first 32 rows
+  int period;    // of the zeros of the rows after them
+  int unrolled;  // the zeros of a word the sample makes the plan take without a branch
+};
+
+const CrowdedCase kCrowded[] = {
+    // Batched below 512 columns, nothing logged.
+    {"narrowest_two_then_three", 300, 2, 21, 2},
+    // Row by row, the sample's long runs logged.
+    {"row_by_row_two_then_two", 1000, 5, 32, 2},
+    {"row_by_row_two_then_thirteen", 1000, 5, 5, 2},
+    {"row_by_row_four_then_six", 1000, 25, 11, 4},
+    // Batched for their many zeros, and logged.
+    {"batched_two_then_three", kMaxColumns, 45, 21, 2},
+    {"batched_four_then_six", kMaxColumns, 100, 11, 4},
+    {"batched_eight_then_nine", kMaxColumns, 300, 7, 8},
+};
+
+void PrintTo(const CrowdedCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+std::string crowded_grid(const CrowdedCase &c) {
+  constexpr int kSampled = 32;
+  return grid_text(kSampled + 600, c.m, [&](int i) {
+    std::string row = ones(c.m);
+    if (i < kSampled) {
+      for (int z = 0; z < c.sampled; ++z) {
+        row[static_cast<std::size_t>((z * c.m + i) / c.sampled)] = '0';
+      }
+    } else {
+      for (int j = c.period - 1; j < c.m; j += c.period) row[static_cast<std::size_t>(j)] = '0';
+    }
+    return row;
+  });
+}
+
+class CrowdedWords : public EveryCaseOnEveryKernelSet<CrowdedCase> {};
+
+TEST_P(CrowdedWords, AgreeWithTheReference) {
+  const CrowdedCase &c = std::get<0>(GetParam());
+  const std::string text = crowded_grid(c);
+  const SolveResult reference = reference_solve_text(text, 0, kMaxColumns);
+  ASSERT_EQ(reference.status, kStatusOk) << reference.message;
+  start_memory_input(text.data(), text.size(), 0);
+  std::int64_t answer = -1;
+  ASSERT_EQ(solve(&answer), kStatusOk);
+  const TablePlan plan = table_plan();
+  clear_table();
+  EXPECT_EQ(answer, reference.answer);
+  // The grid takes the path it is for.
+  EXPECT_TRUE(plan.by_zeros);
+  EXPECT_EQ(plan.direct_widths, 0);
+  if (!*kernel_set(plan.kernel_set).vector_positions) {
+    EXPECT_EQ(plan.zeros_unrolled, c.unrolled);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, CrowdedWords,
+                         ::testing::Combine(::testing::ValuesIn(kCrowded), every_kernel_set()),
+                         CrowdedWords::name);
 
 // Rows of 2100 cells with a zero every `spacing` cells from the first: runs
 // of spacing - 1 cells, all at the same starts in every such row.
