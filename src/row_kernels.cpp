@@ -98,7 +98,7 @@ inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
 // U entries past the count are overwritten.
 template <int U>
 inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
-  const int count = __builtin_popcountll(bits);
+  const int count = vec::popcount(bits);
   // The top bit keeps the count of trailing zeros defined once bits are used up.
   constexpr std::uint64_t kStop = std::uint64_t{1} << 63;
   for (int i = 0; i < U; ++i) {
@@ -904,13 +904,13 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
     before = spaces >> 63;
     if (m == 1) {
       // A word's one cell is its first byte: whole words of bits at once.
-      std::int64_t count = __builtin_popcountll(starts);
+      std::int64_t count = vec::popcount(starts);
       while (count > max_rows - taken) {
         starts &= ~(std::uint64_t{1} << (63 - __builtin_clzll(starts)));
         --count;
       }
       if (count == 0) continue;
-      const int one_cells = __builtin_popcountll(starts & ~batch_zeros[t]);
+      const int one_cells = vec::popcount(starts & ~batch_zeros[t]);
       narrow::pattern_count[1] += static_cast<std::uint32_t>(one_cells);
       narrow::pattern_count[0] += static_cast<std::uint32_t>(count - one_cells);
       taken += count;

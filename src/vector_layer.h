@@ -388,5 +388,19 @@ inline std::uint64_t zero_bits(const char *p) {
   return bits_of(zeros_of(load(p)));
 }
 
+// The set bits of v. Without a popcount instruction the builtin is a call
+// into libgcc, which took 6% of the SSE2 set's instructions on narrow rows
+// (callgrind, m = 100, density 0.5); this bit-sliced sum is inline.
+inline int popcount(std::uint64_t v) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+  return __builtin_popcountll(v);
+#else
+  v -= (v >> 1) & 0x5555555555555555u;
+  v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((v * 0x0101010101010101u) >> 56);
+#endif
+}
+
 }  // namespace vec
 }  // namespace
