@@ -99,10 +99,8 @@ inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
 template <int U>
 inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
   const int count = vec::popcount(bits);
-  // The top bit keeps the count of trailing zeros defined once bits are used up.
-  constexpr std::uint64_t kStop = std::uint64_t{1} << 63;
   for (int i = 0; i < U; ++i) {
-    out[i] = base + __builtin_ctzll(bits | kStop);
+    out[i] = base + vec::trailing_zeros(bits);
     bits &= bits - 1;
   }
   if (count > U) {
@@ -499,6 +497,19 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
 constexpr int kBatch = 1 << 13;
 std::int32_t batch[kBatch + kPositions];
 
+// Adds one to cou at each of the count indexes from at on; four to a loop
+// pass, which spares a compare and a branch on three increments in four.
+inline void count_indexes(const std::int32_t *at, int count) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    ++cou[at[i]];
+    ++cou[at[i + 1]];
+    ++cou[at[i + 2]];
+    ++cou[at[i + 3]];
+  }
+  for (; i < count; ++i) ++cou[at[i]];
+}
+
 template <int K, bool kLogs, int U>
 inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int gap,
                                       std::int64_t max_rows) {
@@ -508,7 +519,7 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
   while (rows < max_rows && end - p >= step && whole_word(p, m) && all_spaces(p + m, gap)) {
     if (table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
     if (batched > kBatch - (m + 2)) {
-      for (int i = 0; i < batched; ++i) ++cou[batch[i]];
+      count_indexes(batch, batched);
       batched = 0;
     }
     scan_cells<K>(p, m);
@@ -516,7 +527,7 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
     p += step;
     ++rows;
   }
-  for (int i = 0; i < batched; ++i) ++cou[batch[i]];
+  count_indexes(batch, batched);
   return rows;
 }
 

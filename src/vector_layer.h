@@ -402,5 +402,16 @@ inline int popcount(std::uint64_t v) {
 #endif
 }
 
+// The zero bits below v's lowest set bit; for v = 0 any number up to 64.
+// BMI's instruction defines 64; elsewhere the top bit stands in for a set
+// bit, at the cost of an OR.
+inline int trailing_zeros(std::uint64_t v) {
+#if defined(__BMI__)
+  return static_cast<int>(_tzcnt_u64(v));
+#else
+  return __builtin_ctzll(v | std::uint64_t{1} << 63);
+#endif
+}
+
 }  // namespace vec
 }  // namespace
