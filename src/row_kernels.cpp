@@ -354,6 +354,10 @@ inline Index shift_to_length(Index d) {
 inline int greater_lanes(Index a, Index b) {
   return _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(a, b)));
 }
+// v, with 0 in the lanes where a equals b.
+inline Index zero_where_equal(Index a, Index b, Index v) {
+  return _mm256_andnot_si256(_mm256_cmpeq_epi32(a, b), v);
+}
 
 // kPackedLanes[bits]: the lanes set in bits, in order, as 4-bit lane numbers
 // from the low nibble on.
@@ -418,6 +422,9 @@ inline Index shift_to_length(Index d) {
 }
 inline int greater_lanes(Index a, Index b) {
   return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(a, b)));
+}
+inline Index zero_where_equal(Index a, Index b, Index v) {
+  return _mm_andnot_si128(_mm_cmpeq_epi32(a, b), v);
 }
 // SSE2 has no variable shuffle: the lanes go out one by one, which is rare
 // enough, since few runs are logged.
@@ -497,17 +504,18 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
 constexpr int kBatch = 1 << 13;
 std::int32_t batch[kBatch + kPositions];
 
-// Adds one to cou at each of the count indexes from at on; four to a loop
-// pass, which spares a compare and a branch on three increments in four.
-inline void count_indexes(const std::int32_t *at, int count) {
+// Adds one to counters at each of the count indexes from at on; four to a
+// loop pass, which spares a compare and a branch on three increments in four.
+template <typename Counter>
+inline void count_indexes(Counter *counters, const std::int32_t *at, int count) {
   int i = 0;
   for (; i + 4 <= count; i += 4) {
-    ++cou[at[i]];
-    ++cou[at[i + 1]];
-    ++cou[at[i + 2]];
-    ++cou[at[i + 3]];
+    ++counters[at[i]];
+    ++counters[at[i + 1]];
+    ++counters[at[i + 2]];
+    ++counters[at[i + 3]];
   }
-  for (; i < count; ++i) ++cou[at[i]];
+  for (; i < count; ++i) ++counters[at[i]];
 }
 
 template <int K, bool kLogs, int U>
@@ -519,7 +527,7 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
   while (rows < max_rows && end - p >= step && whole_word(p, m) && all_spaces(p + m, gap)) {
     if (table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
     if (batched > kBatch - (m + 2)) {
-      count_indexes(batch, batched);
+      count_indexes(cou, batch, batched);
       batched = 0;
     }
     scan_cells<K>(p, m);
@@ -527,7 +535,7 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
     p += step;
     ++rows;
   }
-  count_indexes(batch, batched);
+  count_indexes(cou, batch, batched);
   return rows;
 }
 
@@ -742,22 +750,42 @@ inline void count_batch_runs_by_zeros(int rows, int m, int s) {
   const int last = (m - 1) / 64;  // the last word
   const std::uint64_t last_cells =
       m % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (m % 64)) - 1;
+  // The zeros from zeros[0] on, after the end of a row before them.
+  std::int32_t *const zeros = batch_bounds + 1;
+  zeros[-1] = m;
   int count = 0;
   for (int r = 0; r < rows; ++r) {
     for (int w = 0; w < last; ++w) {
-      count += flatten<U>(bits_at(batch_zeros, r * s + 64 * w), 64 * w, batch_bounds + count);
+      count += flatten<U>(bits_at(batch_zeros, r * s + 64 * w), 64 * w, zeros + count);
     }
-    count += flatten<UL>(bits_at(batch_zeros, r * s + 64 * last) & last_cells, 64 * last,
-                         batch_bounds + count);
-    batch_bounds[count++] = m;
+    count +=
+        flatten<UL>(bits_at(batch_zeros, r * s + 64 * last) & last_cells, 64 * last, zeros + count);
+    zeros[count++] = m;
   }
   std::uint32_t *const counts = narrow::gap_count[0];
+#if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+  // Each zero's counter, first * kNarrowBelow + zero with first = 0 after a
+  // row's end, a vector at a time and in place, from the last vector down so
+  // that no vector overwrites the zeros before it that are still to be read
+  // (lanes past count hold junk); then the increments alone.
+  const Index ends = splat_index(m);
+  const Index one = splat_index(1);
+  const Index row_length = splat_index(narrow::kNarrowBelow);
+  for (int i = (count - 1) / kIndexLanes * kIndexLanes; i >= 0; i -= kIndexLanes) {
+    const Index before = load_indexes(zeros + i - 1);
+    const Index first = zero_where_equal(before, ends, add_indexes(before, one));
+    store_indexes(zeros + i,
+                  add_indexes(small_product(first, row_length), load_indexes(zeros + i)));
+  }
+  count_indexes(counts, zeros, count);
+#else
   std::int32_t first = 0;  // just past the previous zero of the row
   for (int i = 0; i < count; ++i) {
-    const std::int32_t zero = batch_bounds[i];
+    const std::int32_t zero = zeros[i];
     ++counts[first * narrow::kNarrowBelow + zero];
     first = zero == m ? 0 : zero + 1;
   }
+#endif
 }
 
 template <int U>
