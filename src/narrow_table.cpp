@@ -90,10 +90,17 @@ void record_row(const char *cells, int m) {
 }
 
 void fold_windows(int m) {
+  // Offset q of the period holds column q mod s; a row's bytes past its
+  // windows' cells are separators, and hold no count. Row by row, the inner
+  // loop is a plain sum of bytes into words, which the compiler vectorises.
   const int s = window_stride;
-  for (int q = 0, col = 0; q < touched_bytes; ++q) {
-    for (int k = 0; k < windows && col + k < m; ++k) window_count[k][col] += window_bytes[k][q];
-    if (++col == s) col = 0;
+  for (int start = 0; start < touched_bytes; start += s) {
+    const int cells = std::min(s, touched_bytes - start);
+    for (int k = 0; k < windows; ++k) {
+      const std::uint8_t *bytes = window_bytes[k] + start;
+      std::int32_t *counts = window_count[k];
+      for (int col = 0; col < std::min(cells, m - k); ++col) counts[col] += bytes[col];
+    }
   }
   for (int k = 0; k < windows; ++k) {
     std::memset(window_bytes[k], 0, static_cast<std::size_t>(touched_bytes));
