@@ -78,7 +78,13 @@ struct RowCensus {
   int runs;                     // all runs of ones
   int zeros;                    // all zero cells
   int exactly[kMaxDirect + 1];  // exactly[k]: runs of exactly k cells
+  int longer;                   // runs of more than kShortDiagonals cells
 };
+
+// Where the table does not fit in the L2 cache, the runs of up to this many
+// cells, which most runs are, are counted in cou at once (diagonals
+// d < kShortDiagonals) and the longer ones logged.
+constexpr int kShortDiagonals = 32;
 
 // Adds the row in ones[] to c.
 void census(int m, RowCensus &c) {
@@ -98,6 +104,24 @@ void census(int m, RowCensus &c) {
       c.exactly[k] += __builtin_popcountll(starts & windows & ~longer);
       windows = longer;
     }
+  }
+  // Cells j ... j + kShortDiagonals all ones, by doubling the windows'
+  // width: 1 + 1 + 2 + 4 + 8 + 16 cells, then kShortDiagonals + 1.
+  std::uint64_t window[kWords + 1];
+  for (int w = 0; w <= words; ++w) window[w] = ones[w];
+  const auto narrow_by = [&](const std::uint64_t *by, int shift) {
+    for (int w = 0; w < words; ++w) {
+      window[w] &= (by[w] >> shift) | (by[w + 1] << (64 - shift));
+    }
+  };
+  for (int shift = 1; shift < kShortDiagonals; shift *= 2) narrow_by(window, shift);
+  static_assert(kShortDiagonals == 32, "the doubling reaches kShortDiagonals cells");
+  narrow_by(ones, kShortDiagonals);
+  std::uint64_t one_before = 0;
+  for (int w = 0; w < words; ++w) {
+    const std::uint64_t starts = ones[w] & ~((ones[w] << 1) | one_before);
+    one_before = ones[w] >> 63;
+    c.longer += __builtin_popcountll(starts & window[w]);
   }
 }
 
@@ -202,8 +226,22 @@ void plan(const char *cells, int m) {
       direct == 0 && by_zeros && (m < kBatchedBelow || sample.zeros >= kBatchedZeros * sample.rows);
   stride = (m + 15) / 16 * 16 + 16;
   // A table that fits in the L2 cache takes every run; a wider one keeps the
-  // short diagonals, which most runs hit, and logs the rest.
-  logged_from = std::int64_t{m} * stride <= (1 << 18) ? m : 32;
+  // short diagonals, which most runs hit, and logs the rest. Unless the rows
+  // hold too few short runs to keep those diagonals in the cache: with a
+  // line of them touched less than once per 256 KiB of input, as on wide
+  // rows of density 0.99, nearly every increment missed it (one in eight of
+  // the time at m = 5004). Those rows log every run, as the log takes them
+  // in order and the final pass sorts it; if it fills, raising logged_from
+  // turns the shortest diagonals back to counting at once.
+  const std::int64_t counted_short = sample.runs - sample.longer - [&] {
+    int taken = 0;  // by the direct widths, counted nowhere else
+    for (int k = 1; k <= direct; ++k) taken += sample.exactly[k];
+    return taken;
+  }();
+  const std::int64_t short_lines = std::int64_t{kShortDiagonals} * stride * 4 / 64;
+  const bool short_stay_cached =
+      counted_short * (std::int64_t{1} << 20) >= short_lines * (m + 1) * sample.rows;
+  logged_from = std::int64_t{m} * stride <= (1 << 18) ? m : short_stay_cached ? kShortDiagonals : 0;
 }
 
 void flush_direct() {

@@ -20,11 +20,12 @@
 //   runs no longer than those widths are not counted at all: they cannot
 //   cover a wider interval.
 // - Long runs, whose counters lie far apart, are appended to a log instead,
-//   which the final pass sorts by length and applies during the sweep. When
-//   the log fills, more of the short diagonals are counted directly and
-//   their entries leave the log; only when those would take too much memory
-//   is a full log emptied into cou. Memory stays bounded whatever the row
-//   count.
+//   which the final pass sorts by length and applies during the sweep; so
+//   is every run of rows whose short runs are too few to keep the short
+//   diagonals' counters in the cache. When the log fills, more of the short
+//   diagonals are counted directly and their entries leave the log; only
+//   when those would take too much memory is a full log emptied into cou.
+//   Memory stays bounded whatever the row count.
 #pragma once
 
 #include <cstdint>

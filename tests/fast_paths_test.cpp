@@ -285,6 +285,8 @@ struct PlanCase {
   // The direct widths of kernels that take positions a vector at a time,
   // where they differ.
   int vector_direct_widths = -1;
+  // The first diagonal logged, where it is neither m nor the only choice.
+  int logged_from = -1;
 };
 
 std::string random_row(int m, double density, unsigned seed) {
@@ -297,21 +299,36 @@ std::string random_row(int m, double density, unsigned seed) {
 
 const PlanCase kPlans[] = {
     // Short runs everywhere: all four narrowest widths are counted directly.
-    {"random_wide_row", 5000, [](int m) { return random_row(m, 0.5, 1); }, 4, true, false, false},
+    {"random_wide_row", 5000, [](int m) { return random_row(m, 0.5, 1); }, 4, true, false, false,
+     narrow::Mode::none, 0, 0, -1, 32},
     {"alternating_wide_row", 5000, [](int m) { return repeated("10", m); }, 1, true, true, false},
     {"runs_of_two", 3000, [](int m) { return repeated("110", m); }, 0, true, true, true,
      narrow::Mode::none, 8, 8},
     {"zeros_half_again_the_runs", 3000, [](int m) { return repeated("10100", m); }, 1, true, true,
      false},
     // Wide rows with few zeros are counted row by row, not batched, and take
-    // fewer of their positions without a branch.
+    // fewer of their positions without a branch; their short runs are too
+    // few to keep the short diagonals cached, so every run is logged.
     {"few_zeros", 5000, [](int m) { return random_row(m, 0.995, 2); }, 0, true, true, false,
-     narrow::Mode::none, 2, 2},
+     narrow::Mode::none, 2, 2, -1, 0},
     // Found by zeros, the runs of dense random rows cost less than the four
     // direct widths and the ends of the runs they leave; not so at density
     // 0.8, nor where nearly every run is as short as the direct widths.
     {"dense_random_row", 5000, [](int m) { return random_row(m, 0.9, 5); }, 0, true, true, true,
-     narrow::Mode::none, 8, 8},
+     narrow::Mode::none, 8, 8, -1, 32},
+    // Runs of 32 cells are counted at once where the table does not fit in
+    // L2, and these are many; runs of 33 are logged, and so is every run of
+    // rows that hold no shorter ones.
+    {"runs_of_32", 5000, [](int m) { return repeated(ones(32) + "0", m); }, 0, true, true, true,
+     narrow::Mode::none, 4, 4, -1, 32},
+    {"runs_of_33", 5000, [](int m) { return repeated(ones(33) + "0", m); }, 0, true, true, true,
+     narrow::Mode::none, 4, 4, -1, 0},
+    {"runs_of_20", 5000, [](int m) { return repeated(ones(20) + "0", m); }, 0, true, true, true,
+     narrow::Mode::none, 8, 8, -1, 32},
+    // Runs the direct widths take are counted nowhere else, and keep no
+    // diagonal cached.
+    {"runs_the_direct_widths_take", 5000, [](int m) { return repeated("10110111011110", m); }, 4,
+     true, true, false, narrow::Mode::none, 0, 0, -1, 0},
     {"less_dense_random_row", 5000, [](int m) { return random_row(m, 0.8, 6); }, 4, true, true,
      false},
     // Below 256 columns the narrow table takes the grid: every width counted
@@ -374,6 +391,9 @@ TEST_P(Plans, FirstRowChoosesThePlan) {
                                     ? c.vector_direct_widths
                                     : c.direct_widths);
   EXPECT_EQ(plan.logged_from < c.m, c.logs) << "logged from diagonal " << plan.logged_from;
+  if (c.logged_from >= 0) {
+    EXPECT_EQ(plan.logged_from, c.logged_from);
+  }
   // Narrow rows are found by zeros only by kernels that take positions a bit
   // at a time.
   const bool narrow_by_zeros = c.by_zeros && c.narrow != narrow::Mode::none && !vector_positions;
@@ -572,6 +592,16 @@ const std::vector<LogGrid> &log_grids() {
                              return spaced_zeros(i % 8 < 3 ? 34 : 50);
                            }),
                  std::int64_t{24000} * 33});
+    // The same after sampled rows of many short runs, which keep the short
+    // diagonals counted at once while the log fills.
+    g.push_back({"short_runs_sampled_then_33_and_49",
+                 grid_text(24000, 2100,
+                           [](int i) {
+                             if (i < 32) return spaced_zeros(7);
+                             if (i < 232) return zeros(1100) + ones(1000);
+                             return spaced_zeros(i % 8 < 3 ? 34 : 50);
+                           }),
+                 std::int64_t{24000 - 32} * 33});
     // Runs of 1000 cells, which stay in the log, decide the answer.
     g.push_back(
         {"runs_of_1000_kept",
