@@ -638,6 +638,24 @@ inline std::uint64_t bits_at(const std::uint64_t *bits, int x) {
   return shift == 0 ? low : low | bits[word + 1] << (64 - shift);
 }
 
+// At least the kFewBits bits of bits[] from bit x on, as the low bits, and
+// junk above them: one unaligned load from the byte that holds bit x, where
+// bits_at takes two and a select. Rows of at most kFewBits cells, and the
+// last words of rows that hold no more, need no more (callgrind, patterns
+// of m10-rand0.9-mix: 49 instructions a row became 37). The load stays
+// inside the arrays, which hold a word past their bits.
+constexpr int kFewBits = 57;
+inline std::uint64_t few_bits_at(const std::uint64_t *bits, int x) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::uint64_t v;
+  __builtin_memcpy(&v, reinterpret_cast<const unsigned char *>(bits) + (x >> 3), sizeof v);
+  return v >> (x & 7);
+#else
+  return bits_at(bits, x);
+#endif
+}
+static_assert(narrow::kPatternsUpTo <= kFewBits, "a pattern's cells are few bits");
+
 // Tallies at offsets q ... q + 63 of the period, for the widths 1 ... K,
 // the rows whose cells from there on hold a zero.
 template <int K>
@@ -750,6 +768,7 @@ inline void count_batch_runs_by_zeros(int rows, int m, int s) {
   const int last = (m - 1) / 64;  // the last word
   const std::uint64_t last_cells =
       m % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (m % 64)) - 1;
+  const bool few_last = m - 64 * last <= kFewBits;
   // The zeros from zeros[0] on, after the end of a row before them.
   std::int32_t *const zeros = batch_bounds + 1;
   zeros[-1] = m;
@@ -758,8 +777,10 @@ inline void count_batch_runs_by_zeros(int rows, int m, int s) {
     for (int w = 0; w < last; ++w) {
       count += flatten<U>(bits_at(batch_zeros, r * s + 64 * w), 64 * w, zeros + count);
     }
-    count +=
-        flatten<UL>(bits_at(batch_zeros, r * s + 64 * last) & last_cells, 64 * last, zeros + count);
+    const int at = r * s + 64 * last;
+    const std::uint64_t last_zeros =
+        few_last ? few_bits_at(batch_zeros, at) : bits_at(batch_zeros, at);
+    count += flatten<UL>(last_zeros & last_cells, 64 * last, zeros + count);
     zeros[count++] = m;
   }
   std::uint32_t *const counts = narrow::gap_count[0];
@@ -854,7 +875,9 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
   }
   if (narrow::mode == narrow::Mode::patterns) {
     const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
-    for (int r = 0; r < rows; ++r) ++narrow::pattern_count[~bits_at(batch_zeros, r * s) & cells];
+    for (int r = 0; r < rows; ++r) {
+      ++narrow::pattern_count[~few_bits_at(batch_zeros, r * s) & cells];
+    }
   } else if (narrow::mode == narrow::Mode::runs) {
     if (narrow::by_zeros) {
       switch (narrow::zeros_unrolled) {
@@ -960,11 +983,11 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
       const int x = 64 * t + __builtin_ctzll(starts);
       // A word of fewer than m bytes, or one that goes past the end, is left
       // to the reader, which reports or gathers it.
-      if (x + m > bytes || (bits_at(batch_spaces, x) & cells) != 0) {
+      if (x + m > bytes || (few_bits_at(batch_spaces, x) & cells) != 0) {
         t = words;
         break;
       }
-      ++narrow::pattern_count[~bits_at(batch_zeros, x) & cells];
+      ++narrow::pattern_count[~few_bits_at(batch_zeros, x) & cells];
       ++taken;
       last = x;
     }
