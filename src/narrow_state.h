@@ -40,15 +40,27 @@ constexpr int kPeriodsPerFold = 255;
 extern Mode mode;
 extern int windows;  // widths 1 ... windows are counted by the byte counters
 
-// window_bytes[k][q]: rows since the last fold whose cells at offsets
-// q ... q + k of their period are all ones, for the stride window_stride.
-alignas(64) extern std::uint8_t window_bytes[kMaxWindows][kMaxPeriod + 64];
-extern int window_stride;  // 0 before the first strided row
-extern int periods;        // periods begun since the last fold
-extern int touched_bytes;  // window_bytes[k][0 ... touched_bytes) may be non-zero
+// The byte counters of one stride: bytes[k][q] counts the rows, since the
+// last fold, whose cells at offsets q ... q + k of their period are all ones.
+struct WindowCounters {
+  alignas(64) std::uint8_t bytes[kMaxWindows][kMaxPeriod + 64];
+  int stride;         // 0 while no rows are counted here
+  int periods;        // periods begun since the last fold
+  int touched_bytes;  // bytes[k][0 ... touched_bytes) may be non-zero
+};
 
-// Adds the byte counters into the interval counts and clears them.
-void fold_windows(int m);
+// Separators of changing lengths switch a grid between a few strides, every
+// few rows: each keeps its own counters, so that a switch costs no fold
+// (which, on every switch, took two thirds of the time of a grid of 40
+// columns and mixed separators).
+constexpr int kStridesKept = 4;
+
+// The counters of stride s: those kept for it, or else the ones taken
+// longest ago, folded first.
+WindowCounters &counters_of_stride(int s, int m);
+
+// Adds c into the interval counts and clears it.
+void fold_windows(WindowCounters &c, int m);
 
 // pattern_count[p]: rows whose cells form pattern p (bit j for cell j); in
 // windows mode, those of the rows that were not at a stride.

@@ -9,10 +9,6 @@ namespace narrow {
 
 Mode mode = Mode::none;
 int windows = 0;
-alignas(64) std::uint8_t window_bytes[kMaxWindows][kMaxPeriod + 64];
-int window_stride = 0;
-int periods = 0;
-int touched_bytes = 0;
 std::uint32_t pattern_count[1u << kPatternsUpTo];
 std::int32_t run_count[kNarrowBelow][kNarrowBelow];
 std::uint32_t gap_count[kNarrowBelow][kNarrowBelow];
@@ -21,6 +17,9 @@ int zeros_unrolled = 8;
 int last_zeros_unrolled = 8;
 
 namespace {
+
+WindowCounters window_counters[kStridesKept];
+int next_counters = 0;  // the next to take for a new stride
 
 // window_count[k][l]: rows, folded so far, that are all ones on [l, l + k].
 std::int32_t window_count[kMaxWindows][kNarrowBelow];
@@ -89,28 +88,41 @@ void record_row(const char *cells, int m) {
   }
 }
 
-void fold_windows(int m) {
+WindowCounters &counters_of_stride(int s, int m) {
+  for (WindowCounters &kept : window_counters) {
+    if (kept.stride == s) return kept;
+  }
+  WindowCounters &c = window_counters[next_counters];
+  next_counters = (next_counters + 1) % kStridesKept;
+  if (c.stride != 0) fold_windows(c, m);
+  c.stride = s;
+  return c;
+}
+
+void fold_windows(WindowCounters &c, int m) {
   // Offset q of the period holds column q mod s; a row's bytes past its
   // windows' cells are separators, and hold no count. Row by row, the inner
   // loop is a plain sum of bytes into words, which the compiler vectorises.
-  const int s = window_stride;
-  for (int start = 0; start < touched_bytes; start += s) {
-    const int cells = std::min(s, touched_bytes - start);
+  const int s = c.stride;
+  for (int start = 0; start < c.touched_bytes; start += s) {
+    const int cells = std::min(s, c.touched_bytes - start);
     for (int k = 0; k < windows; ++k) {
-      const std::uint8_t *bytes = window_bytes[k] + start;
+      const std::uint8_t *bytes = c.bytes[k] + start;
       std::int32_t *counts = window_count[k];
       for (int col = 0; col < std::min(cells, m - k); ++col) counts[col] += bytes[col];
     }
   }
   for (int k = 0; k < windows; ++k) {
-    std::memset(window_bytes[k], 0, static_cast<std::size_t>(touched_bytes));
+    std::memset(c.bytes[k], 0, static_cast<std::size_t>(c.touched_bytes));
   }
-  periods = 0;
-  touched_bytes = 0;
+  c.periods = 0;
+  c.touched_bytes = 0;
 }
 
 void accumulate(int m, std::int32_t *widest) {
-  if (window_stride != 0) fold_windows(m);
+  for (WindowCounters &c : window_counters) {
+    if (c.stride != 0) fold_windows(c, m);
+  }
   std::fill(widest, widest + m, 0);
   if (mode == Mode::patterns) {
     // Superset sums: afterwards pattern_count[p] counts the rows whose
@@ -170,11 +182,15 @@ void accumulate(int m, std::int32_t *widest) {
 }
 
 void clear(int m) {
-  if (window_stride != 0) {
+  for (WindowCounters &c : window_counters) {
     for (int k = 0; k < windows; ++k) {
-      std::memset(window_bytes[k], 0, static_cast<std::size_t>(touched_bytes));
+      std::memset(c.bytes[k], 0, static_cast<std::size_t>(c.touched_bytes));
     }
+    c.stride = 0;
+    c.periods = 0;
+    c.touched_bytes = 0;
   }
+  next_counters = 0;
   for (auto &counts : window_count) std::fill(counts, counts + kNarrowBelow, 0);
   if (mode == Mode::patterns || mode == Mode::windows) {
     std::fill(pattern_count, pattern_count + (std::size_t{1} << m), 0u);
@@ -183,9 +199,6 @@ void clear(int m) {
     for (int d = 0; d < m; ++d) std::fill(run_count[d], run_count[d] + m, 0);
     for (int a = 0; a <= m; ++a) std::fill(gap_count[a], gap_count[a] + m + 1, 0u);
   }
-  window_stride = 0;
-  periods = 0;
-  touched_bytes = 0;
   mode = Mode::none;
   windows = 0;
   by_zeros = false;

@@ -672,13 +672,14 @@ inline void tally_windows(vec::Tally (&tallies)[K], const char *p) {
 // registers, and added to the counters once: a counter in memory costs a
 // load and a store for every word.
 template <int K>
-inline void count_batch_windows(const char *p, int bytes, int period, int m) {
+inline void count_batch_windows(narrow::WindowCounters &c, const char *p, int bytes, int period,
+                                int m) {
   const int words = (bytes + 63) / 64;
   const int per_period = period / 64;
   for (int first = 0; first < words;) {  // first begins a period
     // Each counter takes at most one increment per period begun.
-    if (narrow::periods == narrow::kPeriodsPerFold) narrow::fold_windows(m);
-    const int room = narrow::kPeriodsPerFold - narrow::periods;
+    if (c.periods == narrow::kPeriodsPerFold) narrow::fold_windows(c, m);
+    const int room = narrow::kPeriodsPerFold - c.periods;
     const int left = (words - first + per_period - 1) / per_period;
     const int periods = left < room ? left : room;
     const int last = words < first + periods * per_period ? words : first + periods * per_period;
@@ -699,34 +700,34 @@ inline void count_batch_windows(const char *p, int bytes, int period, int m) {
           tally_windows<K>(tallies, tail);
         }
       }
-      for (int k = 0; k < K; ++k)
-        vec::add_unset(narrow::window_bytes[k] + 64 * e, tallies[k], seen);
+      for (int k = 0; k < K; ++k) vec::add_unset(c.bytes[k] + 64 * e, tallies[k], seen);
     }
     const int reached = 64 * (last - first < per_period ? last - first : per_period);
-    if (reached > narrow::touched_bytes) narrow::touched_bytes = reached;
-    narrow::periods += periods;
+    if (reached > c.touched_bytes) c.touched_bytes = reached;
+    c.periods += periods;
     first = last;
   }
 }
 
-inline void count_windows_of(const char *p, int bytes, int period, int m) {
+inline void count_windows_of(narrow::WindowCounters &c, const char *p, int bytes, int period,
+                             int m) {
   switch (narrow::windows) {
     case 1:
-      return count_batch_windows<1>(p, bytes, period, m);
+      return count_batch_windows<1>(c, p, bytes, period, m);
     case 2:
-      return count_batch_windows<2>(p, bytes, period, m);
+      return count_batch_windows<2>(c, p, bytes, period, m);
     case 3:
-      return count_batch_windows<3>(p, bytes, period, m);
+      return count_batch_windows<3>(c, p, bytes, period, m);
     case 4:
-      return count_batch_windows<4>(p, bytes, period, m);
+      return count_batch_windows<4>(c, p, bytes, period, m);
     case 5:
-      return count_batch_windows<5>(p, bytes, period, m);
+      return count_batch_windows<5>(c, p, bytes, period, m);
     case 6:
-      return count_batch_windows<6>(p, bytes, period, m);
+      return count_batch_windows<6>(c, p, bytes, period, m);
     case 7:
-      return count_batch_windows<7>(p, bytes, period, m);
+      return count_batch_windows<7>(c, p, bytes, period, m);
     default:
-      return count_batch_windows<8>(p, bytes, period, m);
+      return count_batch_windows<8>(c, p, bytes, period, m);
   }
 }
 static_assert(narrow::kMaxWindows == 8, "count_windows_of has a case for every width");
@@ -866,12 +867,8 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
   batch_ones[(bytes + 63) / 64] = 0;
 
   if (narrow::windows > 0) {
-    // The counters hold offsets of one stride; another is folded first.
-    if (narrow::window_stride != s) {
-      if (narrow::window_stride != 0) narrow::fold_windows(m);
-      narrow::window_stride = s;
-    }
-    count_windows_of(p, bytes, period, m);
+    // The counters hold offsets of one stride.
+    count_windows_of(narrow::counters_of_stride(s, m), p, bytes, period, m);
   }
   if (narrow::mode == narrow::Mode::patterns) {
     const std::uint64_t cells = (std::uint64_t{1} << m) - 1;

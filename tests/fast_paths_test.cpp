@@ -136,6 +136,15 @@ const FastPathCase kCases[] = {
        return random_grid(30000, 5, 0.8, 1, [](int i) { return (i / 700) % 2 ? "\r\n" : "\n"; });
      },
      kReference},
+    // Runs with windows in five strides in turn, 80 rows each (words longer
+    // than m, then CRLF): more strides than keep their own byte counters,
+    // so that the counters are taken over, and folded, as well as kept.
+    {"narrow_windows_of_many_strides",
+     [] {
+       const char *after_cells[] = {"\n", "1\n", "01\n", "101\n", "0110\n", "\r\n"};
+       return random_grid(30000, 40, 0.5, 12, [&](int i) { return after_cells[(i / 80) % 6]; });
+     },
+     kReference},
     {"narrow_windows_every_width",
      [] { return random_grid(40000, 8, 0.9, 2, [](int) { return "\n"; }); }, kReference},
     // Patterns, with the superset sum over all 16 cells.
