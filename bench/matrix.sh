@@ -77,6 +77,10 @@ shapes() {
   echo "m100-rand0.5-200MB rand:0.5 200MB 100"
   echo "m100-rand0.9-mix-200MB rand:0.9 200MB 100 sep=mix"
   echo "m5004-rand0.99-200MB rand:0.99 200MB 5004"
+  # Mixed separators on rows of many short runs, which narrow grids count
+  # with windows: the byte counters of each stride. Last, so that the grids
+  # above keep their seeds.
+  for m in 33 100; do echo "m$m-rand0.5-mix rand:0.5 $size $m sep=mix"; done
 }
 
 generate() {  # name seed kind rows m options...
