@@ -146,10 +146,16 @@ int choose_direct(const RowCensus &sample, int m) {
 // the direct widths leave 300 runs of a row's 450 to count, the zeros
 // measured faster; on rows whose runs are nearly all as short as the direct
 // widths, the direct widths.
-bool zeros_beat_direct(const RowCensus &sample, int widths) {
-  int left = sample.runs;  // runs longer than the direct widths
+// The sample's runs longer than `widths` cells: those the direct widths
+// leave to the run counts.
+int runs_longer_than(const RowCensus &sample, int widths) {
+  int left = sample.runs;
   for (int k = 1; k <= widths; ++k) left -= sample.exactly[k];
-  return 2 * left >= sample.zeros;
+  return left;
+}
+
+bool zeros_beat_direct(const RowCensus &sample, int widths) {
+  return 2 * runs_longer_than(sample, widths) >= sample.zeros;
 }
 
 // The rows that plan_from_rows offered: the first row's word and the end of
@@ -228,16 +234,13 @@ void plan(const char *cells, int m) {
   // A table that fits in the L2 cache takes every run; a wider one keeps the
   // short diagonals, which most runs hit, and logs the rest. Unless the rows
   // hold too few short runs to keep those diagonals in the cache: with a
-  // line of them touched less than once per 256 KiB of input, as on wide
-  // rows of density 0.99, nearly every increment missed it (one in eight of
-  // the time at m = 5004). Those rows log every run, as the log takes them
-  // in order and the final pass sorts it; if it fills, raising logged_from
-  // turns the shortest diagonals back to counting at once.
-  const std::int64_t counted_short = sample.runs - sample.longer - [&] {
-    int taken = 0;  // by the direct widths, counted nowhere else
-    for (int k = 1; k <= direct; ++k) taken += sample.exactly[k];
-    return taken;
-  }();
+  // line of them touched less than once per MiB of input, as on wide rows
+  // of density 0.99, nearly every increment missed it (one in seven of the
+  // time at m = 5004, 200 MB). Those rows log every run, as the log takes
+  // them in order and the final pass sorts it; if it fills, raising
+  // logged_from turns the shortest diagonals back to counting at once.
+  // (Once per 256 KiB also logged density 0.5's runs: 1.13 of the time.)
+  const std::int64_t counted_short = runs_longer_than(sample, direct) - sample.longer;
   const std::int64_t short_lines = std::int64_t{kShortDiagonals} * stride * 4 / 64;
   const bool short_stay_cached =
       counted_short * (std::int64_t{1} << 20) >= short_lines * (m + 1) * sample.rows;
