@@ -215,28 +215,37 @@ inline void record_one(const char *cells, int m) {
   apply<kLogs, kZeros>(positions[0] + 1, count);
 }
 
-// The plan's zeros_unrolled as a type, for the templates that take it.
+// Whether positions of set bits come a vector at a time (see row_kernels.h).
+#if KERNELS_AVX512
+constexpr bool kVectorPositions = true;
+#else
+constexpr bool kVectorPositions = false;
+#endif
+
+// A plan's unrolling of positions (unrolled_positions.h) as a type, for the
+// templates that take it.
 template <int U>
 struct Unrolled {
   static constexpr int kValue = U;
 };
 
-// Returns f(Unrolled<table::zeros_unrolled>{}); always 8 where positions
-// come a vector at a time, which takes no branch whatever their number.
+// Returns f(Unrolled<unrolled>{}) for unrolled 2, 4 or 8; always 8 where
+// positions come a vector at a time, which takes no branch whatever their
+// number.
 template <typename F>
-inline auto with_zeros_unrolled(F f) {
-#if KERNELS_AVX512
-  return f(Unrolled<8>{});
-#else
-  switch (table::zeros_unrolled) {
-    case 2:
-      return f(Unrolled<2>{});
-    case 4:
-      return f(Unrolled<4>{});
-    default:
-      return f(Unrolled<8>{});
+inline auto with_unrolled(int unrolled, F f) {
+  if constexpr (kVectorPositions) {
+    return f(Unrolled<8>{});
+  } else {
+    switch (unrolled) {
+      case 2:
+        return f(Unrolled<2>{});
+      case 4:
+        return f(Unrolled<4>{});
+      default:
+        return f(Unrolled<8>{});
+    }
   }
-#endif
 }
 
 template <int K>
@@ -244,7 +253,7 @@ inline void record_with(const char *cells, int m) {
   // No run of a row is as long as m, so with logged_from == m nothing is logged.
   if constexpr (K == 0) {
     if (table::by_zeros) {
-      with_zeros_unrolled([&](auto u) {
+      with_unrolled(table::zeros_unrolled, [&](auto u) {
         constexpr int U = decltype(u)::kValue;
         logged_from < m ? record_one<K, true, true, U>(cells, m)
                         : record_one<K, false, true, U>(cells, m);
@@ -567,7 +576,7 @@ inline std::int64_t record_rows_with(const char *p, const char *end, int m, int 
                                      std::int64_t max_rows) {
   if constexpr (K == 0) {
     if (table::by_zeros) {
-      return with_zeros_unrolled([&](auto u) {
+      return with_unrolled(table::zeros_unrolled, [&](auto u) {
         constexpr int U = decltype(u)::kValue;
         return logged_from < m ? rows_loop<K, true, true, U>(p, end, m, gap, max_rows)
                                : rows_loop<K, false, true, U>(p, end, m, gap, max_rows);
@@ -810,18 +819,6 @@ inline void count_batch_runs_by_zeros(int rows, int m, int s) {
 #endif
 }
 
-template <int U>
-inline void count_batch_runs_by_zeros_of(int rows, int m, int s) {
-  switch (narrow::last_zeros_unrolled) {
-    case 2:
-      return count_batch_runs_by_zeros<U, 2>(rows, m, s);
-    case 4:
-      return count_batch_runs_by_zeros<U, 4>(rows, m, s);
-    default:
-      return count_batch_runs_by_zeros<U, 8>(rows, m, s);
-  }
-}
-
 // Words of a narrow grid of at most kPatternsUpTo cells, whatever the
 // whitespace between them: each row's cells as a pattern, found from the
 // words' first bytes. Slower per row than a stride, but it needs none, so it
@@ -877,16 +874,11 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
     }
   } else if (narrow::mode == narrow::Mode::runs) {
     if (narrow::by_zeros) {
-      switch (narrow::zeros_unrolled) {
-        case 2:
-          count_batch_runs_by_zeros_of<2>(rows, m, s);
-          break;
-        case 4:
-          count_batch_runs_by_zeros_of<4>(rows, m, s);
-          break;
-        default:
-          count_batch_runs_by_zeros_of<8>(rows, m, s);
-      }
+      with_unrolled(narrow::zeros_unrolled, [&](auto u) {
+        with_unrolled(narrow::last_zeros_unrolled, [&](auto ul) {
+          count_batch_runs_by_zeros<decltype(u)::kValue, decltype(ul)::kValue>(rows, m, s);
+        });
+      });
     } else if (narrow::windows == 0) {
       count_batch_long_runs<0>(bytes, s);
     } else {
@@ -898,11 +890,7 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
 
 }  // namespace
 
-#if KERNELS_AVX512
-const bool vector_positions = true;
-#else
-const bool vector_positions = false;
-#endif
+const bool vector_positions = kVectorPositions;
 
 void scan_row(const char *cells, int m) {
   scan_cells<0>(cells, m);
