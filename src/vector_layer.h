@@ -36,6 +36,9 @@
 #else
 #define VECTOR_LAYER_WORDS 1
 #endif
+#if defined(__BMI__)
+#include <immintrin.h>  // tzcnt (trailing_zeros), in any set built with BMI
+#endif
 
 namespace {
 namespace vec {
