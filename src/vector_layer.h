@@ -36,8 +36,8 @@
 #else
 #define VECTOR_LAYER_WORDS 1
 #endif
-#if defined(__BMI__)
-#include <immintrin.h>  // tzcnt (trailing_zeros), in any set built with BMI
+#if defined(__BMI__) && !VECTOR_LAYER_AVX512 && !VECTOR_LAYER_AVX2
+#include <immintrin.h>  // tzcnt (trailing_zeros), in any other set built with BMI
 #endif
 
 namespace {
