@@ -876,7 +876,9 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
     if (narrow::by_zeros) {
       with_unrolled(narrow::zeros_unrolled, [&](auto u) {
         with_unrolled(narrow::last_zeros_unrolled, [&](auto ul) {
-          count_batch_runs_by_zeros<decltype(u)::kValue, decltype(ul)::kValue>(rows, m, s);
+          constexpr int U = decltype(u)::kValue;
+          constexpr int UL = decltype(ul)::kValue;
+          count_batch_runs_by_zeros<U, UL>(rows, m, s);
         });
       });
     } else if (narrow::windows == 0) {
