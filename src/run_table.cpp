@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "long_runs.h"
 #include "narrow_table.h"
 #include "row_kernels.h"
 #include "table_state.h"
@@ -60,9 +61,9 @@ unsigned char touched[kMaxColumns][kChunks];
 int longest_emptied = -1;
 
 // The log sorted by run length, for the sweep: the starts of diagonal d are
-// sorted_starts[bucket[d - 1] ... bucket[d]).
+// sorted_starts[log_first[d] ... log_first[d + 1]).
 std::uint16_t sorted_starts[kLogCapacity];
-int bucket[kMaxColumns + 1];
+int log_first[kMaxColumns + 2];
 
 // widest[d] is the largest number of rows that are all ones on an interval of
 // d + 1 columns, set by accumulate_runs.
@@ -264,20 +265,23 @@ void rows_recorded(std::int64_t rows) {
   if (rows_unflushed == kRowsPerFlush) flush_direct();
 }
 
-// Sorts the log by run length into sorted_starts and bucket; returns the
+// Sorts the log by run length into sorted_starts and log_first; returns the
 // longest diagonal logged, or -1.
 int sort_log(int m) {
-  std::fill(bucket, bucket + m + 1, 0);
+  // Counted at d + 2, so that after the sums log_first[d + 1] is where
+  // diagonal d begins, and after the placing where it ends.
+  std::fill(log_first, log_first + m + 2, 0);
   int longest = -1;
   for (int i = 0; i < logged; ++i) {
     const int d = static_cast<int>(run_log[i] >> kStartBits);
-    ++bucket[d + 1];
+    ++log_first[d + 2];
     longest = std::max(longest, d);
   }
-  for (int d = 1; d <= m; ++d) bucket[d] += bucket[d - 1];
+  for (int d = 2; d <= m + 1; ++d) log_first[d] += log_first[d - 1];
   for (int i = 0; i < logged; ++i) {
     const int d = static_cast<int>(run_log[i] >> kStartBits);
-    sorted_starts[bucket[d]++] = static_cast<std::uint16_t>(run_log[i] & ((1u << kStartBits) - 1));
+    sorted_starts[log_first[d + 1]++] =
+        static_cast<std::uint16_t>(run_log[i] & ((1u << kStartBits) - 1));
   }
   return longest;
 }
@@ -410,9 +414,18 @@ void accumulate_runs(std::int32_t m) {
   flush_direct();
   const int top = std::min(m - 1, std::max({logged_from - 1, longest_emptied, sort_log(m)}));
   for (auto &diagonal : sweep) std::fill(diagonal, diagonal + m + 2, 0);
+  // Above the diagonals counted in cou, and the direct widths, every run is
+  // in the log; where they are few, the longest diagonals are counted from
+  // them, and the sweep starts below.
+  const int in_cou = std::max({logged_from - 1, longest_emptied, direct - 1});
+  const int from = long_runs::sweep_from(log_first, m, in_cou, top);
+  if (from < top) {
+    std::int32_t *const next[2] = {sweep[(from + 1) % 3] + 1, sweep[(from + 2) % 3] + 1};
+    long_runs::count_above(sorted_starts, log_first, m, from, top, widest, next);
+  }
   // Diagonal d holds the m - d intervals [l, l + d]. Entries past that stay
   // zero: they are the counts of intervals that end beyond the last column.
-  for (int d = top; d >= direct; --d) {
+  for (int d = from; d >= direct; --d) {
     std::int32_t *cur = sweep[d % 3] + 1;
     const std::int32_t *up = sweep[(d + 1) % 3] + 1;
     const std::int32_t *up2 = sweep[(d + 2) % 3] + 1;
@@ -424,7 +437,7 @@ void accumulate_runs(std::int32_t m) {
       best = sweep_kernel(cur, up, up2, counted ? runs : nullptr, c * kChunk,
                           std::min(count, (c + 1) * kChunk), best);
     }
-    for (int i = d == 0 ? 0 : bucket[d - 1]; i < bucket[d]; ++i) {
+    for (int i = log_first[d]; i < log_first[d + 1]; ++i) {
       best = std::max(best, ++cur[sorted_starts[i]]);
     }
     widest[d] = best;
