@@ -676,10 +676,43 @@ inline void tally_windows(vec::Tally (&tallies)[K], const char *p) {
   }
 }
 
+// The batch's 64 bytes from 64 * t on: in place, or, for its last bytes,
+// copied into tail and followed by zeros, which hold no window (the windows
+// of the rows' cells end inside their rows).
+inline const char *batch_word(const char *p, int bytes, int t, char (&tail)[64 + kRowSlack]) {
+  if (bytes - 64 * t >= 64) return p + 64 * t;
+  const auto rest = static_cast<std::size_t>(bytes - 64 * t);
+  __builtin_memcpy(tail, p + 64 * t, rest);
+  __builtin_memset(tail + rest, '0', sizeof tail - rest);
+  return tail;
+}
+
+// The same for the words first ... last - 1 of a batch that lies within one
+// period, each at its own offset: counted straight into the counters. Kept
+// out of line, so that the tallies' loop keeps its registers (inlined, it
+// cost that loop 4% more instructions with SSE2 and 4 windows).
+template <int K>
+__attribute__((noinline)) void count_short_batch_windows(narrow::WindowCounters &c, const char *p,
+                                                         int bytes, int first, int last) {
+  alignas(64) char tail[64 + kRowSlack];
+  for (int t = first; t < last; ++t) {
+    const char *word = batch_word(p, bytes, t, tail);
+    vec::Mask window = vec::zeros_of(vec::load(word));
+    for (int k = 0; k < K; ++k) {
+      if (k > 0) window = vec::either(window, vec::zeros_of(vec::load(word + k)));
+      vec::count_unset(c.bytes[k] + 64 * (t - first), window);
+    }
+  }
+}
+
 // Counts the windows of the batch's rows that are all ones. The words at one
 // offset of the period are taken one after another, their tallies held in
 // registers, and added to the counters once: a counter in memory costs a
-// load and a store for every word.
+// load and a store for every word. A batch within one period meets each
+// offset once, and its words are counted straight into the counters:
+// separators that change every few rows make most batches that short, and
+// the tallies' set-up and addition took three times the instructions of the
+// windows themselves (callgrind, 33 columns, density 0.5).
 template <int K>
 inline void count_batch_windows(narrow::WindowCounters &c, const char *p, int bytes, int period,
                                 int m) {
@@ -692,24 +725,23 @@ inline void count_batch_windows(narrow::WindowCounters &c, const char *p, int by
     const int left = (words - first + per_period - 1) / per_period;
     const int periods = left < room ? left : room;
     const int last = words < first + periods * per_period ? words : first + periods * per_period;
-    for (int e = 0; e < per_period && first + e < last; ++e) {
-      vec::Tally tallies[K];
-      for (vec::Tally &t : tallies) t = vec::no_tally();
-      int seen = 0;
-      for (int t = first + e; t < last; t += per_period, ++seen) {
-        if (bytes - 64 * t >= 64) {
-          tally_windows<K>(tallies, p + 64 * t);
-        } else {
-          // The last bytes, followed by zeros, which hold no window: the
-          // windows of the rows' cells end inside their rows.
-          alignas(64) char tail[64 + kRowSlack];
-          const auto rest = static_cast<std::size_t>(bytes - 64 * t);
-          __builtin_memcpy(tail, p + 64 * t, rest);
-          __builtin_memset(tail + rest, '0', sizeof tail - rest);
-          tally_windows<K>(tallies, tail);
+    if (last - first <= per_period) {
+      count_short_batch_windows<K>(c, p, bytes, first, last);
+    } else {
+      for (int e = 0; e < per_period && first + e < last; ++e) {
+        vec::Tally tallies[K];
+        for (vec::Tally &t : tallies) t = vec::no_tally();
+        int seen = 0;
+        for (int t = first + e; t < last; t += per_period, ++seen) {
+          if (bytes - 64 * t >= 64) {
+            tally_windows<K>(tallies, p + 64 * t);
+          } else {
+            alignas(64) char tail[64 + kRowSlack];
+            tally_windows<K>(tallies, batch_word(p, bytes, t, tail));
+          }
         }
+        for (int k = 0; k < K; ++k) vec::add_unset(c.bytes[k] + 64 * e, tallies[k], seen);
       }
-      for (int k = 0; k < K; ++k) vec::add_unset(c.bytes[k] + 64 * e, tallies[k], seen);
     }
     const int reached = 64 * (last - first < per_period ? last - first : per_period);
     if (reached > c.touched_bytes) c.touched_bytes = reached;

@@ -145,6 +145,23 @@ const FastPathCase kCases[] = {
        return random_grid(30000, 40, 0.5, 12, [&](int i) { return after_cells[(i / 80) % 6]; });
      },
      kReference},
+    // Windows in two strides that change after 1 to 70 rows: batches within
+    // a period, counted word by word, and longer ones, and folds of the
+    // counters inside a batch, after which its rest may be counted word by
+    // word from the middle of its period.
+    {"narrow_windows_in_short_batches",
+     [] {
+       std::mt19937_64 rng(13);
+       std::vector<std::string> separators;
+       while (separators.size() < 60000) {
+         const std::size_t rows = 1 + rng() % 70;
+         const char *separator = separators.size() % 2 == 0 ? "\n" : "\r\n";
+         separators.insert(separators.end(), rows, separator);
+       }
+       return random_grid(60000, 33, 0.5, 14,
+                          [separators](int i) { return separators[static_cast<std::size_t>(i)]; });
+     },
+     kReference},
     {"narrow_windows_every_width",
      [] { return random_grid(40000, 8, 0.9, 2, [](int) { return "\n"; }); }, kReference},
     // Patterns, with the superset sum over all 16 cells.
