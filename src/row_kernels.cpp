@@ -266,11 +266,14 @@ inline void record_with(const char *cells, int m) {
 }
 
 // Whether p[0 .. m) holds no whitespace byte, that is, whether a word of at
-// least m cells starts at p.
+// least m cells starts at p. Cells are seldom bytes as low as whitespace, so
+// the whole 64-byte words are looked at for such bytes first.
 inline bool whole_word(const char *p, int m) {
   const int words = (m + 63) / 64;
   std::uint64_t found = 0;
-  for (int w = 0; w + 1 < words; ++w) found |= vec::space_bits(p + 64 * w);
+  if (vec::may_hold_spaces(p, words - 1)) {
+    for (int w = 0; w + 1 < words; ++w) found |= vec::space_bits(p + 64 * w);
+  }
   const std::uint64_t last = vec::space_bits(p + 64 * (words - 1));
   found |= m % 64 == 0 ? last : last & ((std::uint64_t{1} << (m % 64)) - 1);
   return found == 0;

@@ -59,6 +59,13 @@ inline Mask spaces_of(Bytes v) {
   return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(whitespace::kBlank)) |
          _mm512_cmplt_epu8_mask(control, _mm512_set1_epi8(whitespace::kControls));
 }
+// See the portable form below.
+inline bool may_hold_spaces(const char *p, int words) {
+  __m512i low = _mm512_set1_epi8(-1);
+  for (int w = 0; w < words; ++w) low = _mm512_min_epu8(low, _mm512_loadu_si512(p + 64 * w));
+  return _mm512_cmple_epu8_mask(low, _mm512_set1_epi8(static_cast<char>(whitespace::kLargest))) !=
+         0;
+}
 inline Mask either(Mask a, Mask b) {
   return a | b;
 }
@@ -105,8 +112,11 @@ inline Lane splat(unsigned char b) {
 inline Lane equal(Lane a, Lane b) {
   return _mm256_cmpeq_epi8(a, b);
 }
+inline Lane lane_min(Lane a, Lane b) {  // unsigned
+  return _mm256_min_epu8(a, b);
+}
 inline Lane at_most(Lane a, Lane limit) {  // unsigned
-  return _mm256_cmpeq_epi8(_mm256_min_epu8(a, limit), a);
+  return _mm256_cmpeq_epi8(lane_min(a, limit), a);
 }
 inline Lane lane_or(Lane a, Lane b) {
   return _mm256_or_si256(a, b);
@@ -138,8 +148,11 @@ inline Lane splat(unsigned char b) {
 inline Lane equal(Lane a, Lane b) {
   return _mm_cmpeq_epi8(a, b);
 }
+inline Lane lane_min(Lane a, Lane b) {  // unsigned
+  return _mm_min_epu8(a, b);
+}
 inline Lane at_most(Lane a, Lane limit) {  // unsigned
-  return _mm_cmpeq_epi8(_mm_min_epu8(a, limit), a);
+  return _mm_cmpeq_epi8(lane_min(a, limit), a);
 }
 inline Lane lane_or(Lane a, Lane b) {
   return _mm_or_si128(a, b);
@@ -184,6 +197,14 @@ inline Mask spaces_of(Bytes v) {
         at_most(lane_sub(l, splat(whitespace::kFirstControl)), splat(whitespace::kControls - 1)));
   }
   return v;
+}
+// See the portable form below.
+inline bool may_hold_spaces(const char *p, int words) {
+  Lane low = splat(0xFF);
+  for (int w = 0; w < words; ++w) {
+    for (int i = 0; i < kLanes; ++i) low = lane_min(low, load_lane(p + 64 * w + kLaneBytes * i));
+  }
+  return lane_bits(at_most(low, splat(whitespace::kLargest))) != 0;
 }
 inline Mask either(Mask a, const Mask &b) {
   for (int i = 0; i < kLanes; ++i) a.lane[i] = lane_or(a.lane[i], b.lane[i]);
@@ -250,6 +271,14 @@ inline Mask spaces_of(Bytes v) {
                           vdupq_n_u8(whitespace::kControls)));
   }
   return v;
+}
+// See the portable form below.
+inline bool may_hold_spaces(const char *p, int words) {
+  uint8x16_t low = vdupq_n_u8(0xFF);
+  for (int w = 0; w < 4 * words; ++w) {
+    low = vminq_u8(low, vld1q_u8(reinterpret_cast<const std::uint8_t *>(p) + 16 * w));
+  }
+  return vminvq_u8(low) <= whitespace::kLargest;
 }
 inline Mask either(Mask a, const Mask &b) {
   for (int k = 0; k < 4; ++k) a.val[k] = vorrq_u8(a.val[k], b.val[k]);
@@ -336,6 +365,19 @@ inline Mask spaces_of(Bytes v) {
         (at_least(w, whitespace::kFirstControl) & ~at_least(w, kPastControls));
   }
   return v;
+}
+// Whether p[0 .. 64 words) holds a byte no larger than the largest
+// whitespace byte. False means that it holds no whitespace, at a fraction of
+// the cost of finding it: one unsigned minimum per vector (SSE2, rows of 1000
+// cells: the whitespace test of every word took 14% of the instructions).
+inline bool may_hold_spaces(const char *p, int words) {
+  static_assert(whitespace::kLargest < 0x7F, "at_least takes bytes below 0x80");
+  std::uint64_t low = 0;  // 0x80 in a byte below 0x80 that is not above kLargest
+  for (int i = 0; i < 8 * words; ++i) {
+    const std::uint64_t w = load_word(p + 8 * i);
+    low |= ~w & kHigh & ~at_least(w, whitespace::kLargest + 1);
+  }
+  return low != 0;
 }
 inline Mask either(Mask a, const Mask &b) {
   for (int i = 0; i < 8; ++i) a.word[i] |= b.word[i];

@@ -9,6 +9,9 @@ namespace whitespace {
 constexpr unsigned char kBlank = ' ';
 constexpr unsigned char kFirstControl = '\t';
 constexpr unsigned char kControls = 5;  // \t \n \v \f \r
+// No byte above this one is whitespace.
+constexpr unsigned char kLargest =
+    kBlank > kFirstControl + kControls - 1 ? kBlank : kFirstControl + kControls - 1;
 
 }  // namespace whitespace
 

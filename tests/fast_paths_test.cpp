@@ -17,6 +17,7 @@
 #include "solve.h"
 #include "solve_helpers.h"
 #include "status.h"
+#include "whitespace.h"
 
 namespace {
 
@@ -291,6 +292,44 @@ TEST_P(FastPaths, AgreeWithTheKnownAnswerAndTheReference) {
 INSTANTIATE_TEST_SUITE_P(Grids, FastPaths,
                          ::testing::Combine(::testing::ValuesIn(kCases), every_kernel_set()),
                          FastPaths::name);
+
+// Wide rows taken in bulk see a whitespace byte anywhere in a row's m cells,
+// in its whole 64-byte words and in its last word: the row is cut short
+// there. Bytes as low as whitespace that are not whitespace are ones.
+class BulkRowBytes : public OnEveryKernelSet {};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, BulkRowBytes, every_kernel_set(), kernel_name);
+
+TEST_P(BulkRowBytes, EndARowOnlyAtWhitespace) {
+  constexpr int n = 200;
+  constexpr int cut = 120;  // the row that holds the byte, deep in a batch
+  for (const int m : {256, 300}) {
+    for (const int column : {5, 71, 255, m - 3}) {
+      for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        if (b == '0') continue;
+        const std::string text = grid_text(n, m, [&](int i) {
+          std::string row = ones(m);
+          if (i == cut) row[static_cast<std::size_t>(column)] = byte;
+          return row;
+        });
+        const SolveResult got = solve_text(text);
+        const std::string where = "m = " + std::to_string(m) + ", byte " + std::to_string(b) +
+                                  " at column " + std::to_string(column);
+        if (is_space(byte)) {
+          ASSERT_EQ(got.status, kStatusDataErr) << where;
+          EXPECT_EQ(got.message, "row " + std::to_string(cut + 1) + " has " +
+                                     std::to_string(column) + " cells, expected " +
+                                     std::to_string(m))
+              << where;
+        } else {
+          ASSERT_EQ(got.status, kStatusOk) << where << ": " << got.message;
+          EXPECT_EQ(got.answer, std::int64_t{n} * m) << where;
+        }
+      }
+    }
+  }
+}
 
 // What a first row recorded with no sample offered tells the plan: that is
 // what decides which of the paths above a grid takes.
