@@ -860,17 +860,22 @@ inline void count_batch_runs_by_zeros(int rows, int m, int s) {
 // takes the rows that separators of changing lengths leave to it.
 std::uint64_t batch_spaces[kBatchBytes / 64 + 2];
 
-// Takes up to `rows` rows of the layout (words of w bytes and gap separator
-// bytes, stride s) from p on, stopping before the first row that breaks it,
-// and returns how many it took. The whole batch is checked first, so that no
-// row past a break is counted.
-int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
-  // The period: the shortest stretch that is whole 64-byte words and whole
-  // rows, lcm(64, s).
+// The period of stride s: the shortest stretch that is whole 64-byte words
+// and whole rows, lcm(64, s).
+inline int period_of(int s) {
   const int shared = __builtin_ctz(static_cast<unsigned>(s)) >= 6
                          ? 64
                          : 1 << __builtin_ctz(static_cast<unsigned>(s));
-  const int period = 64 / shared * s;
+  return 64 / shared * s;
+}
+
+// Takes up to `rows` rows of the layout (words of w bytes and gap separator
+// bytes, stride s) from p on, stopping before the first row that breaks it,
+// and returns how many it took: all but their windows, which the caller
+// counts (see record_strided). The whole batch is checked first, so that no
+// row past a break is counted.
+int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
+  const int period = period_of(s);
   const int words_per_period = period / 64;
   const PeriodMasks &masks = period_masks(w, gap, m, s, period);
   // Patterns and runs by zeros read the batch's zero bits, runs from both
@@ -898,10 +903,6 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
   if (bytes % 64 != 0) batch_ones[bytes / 64] &= (std::uint64_t{1} << (bytes % 64)) - 1;
   batch_ones[(bytes + 63) / 64] = 0;
 
-  if (narrow::windows > 0) {
-    // The counters hold offsets of one stride.
-    count_windows_of(narrow::counters_of_stride(s, m), p, bytes, period, m);
-  }
   if (narrow::mode == narrow::Mode::patterns) {
     const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
     for (int r = 0; r < rows; ++r) {
@@ -949,6 +950,7 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
   const int s = w + gap;
   if (gap == 0 || s > narrow::kMaxStride) return 0;
   const int batch_rows = kBatchBytes / s;
+  const char *const first = p;
   std::int64_t taken = 0;
   while (taken < max_rows) {
     const std::int64_t fit = (end - p) / s;
@@ -959,6 +961,16 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
     taken += got;
     p += static_cast<long>(got) * s;
     if (got < want) break;
+  }
+  if (narrow::windows > 0 && taken > 0) {
+    // The windows of all the rows taken, in one pass: the byte counters of
+    // an offset of the period are tallied in registers over every word of
+    // it, and a batch of 32 KiB holds only a few words of each offset for
+    // rows of 100 cells (callgrind: the tallies' set-up and addition were
+    // half the windows' instructions). Offsets count from a row's start,
+    // and the counters hold offsets of one stride.
+    count_windows_of(narrow::counters_of_stride(s, m), first, static_cast<int>(p - first),
+                     period_of(s), m);
   }
   // Past the last word, so that the reader goes on with the next one.
   if (taken > 0) *after = p - s + w;
