@@ -66,6 +66,11 @@ inline void count_run(int first, int d) {
 
 // Positions along a row, with room for the overrun of flatten.
 constexpr int kPositions = kMaxColumns + 2 + 64;
+// The bytes of a batch of narrow rows (see strided_batch).
+constexpr int kBatchBytes = 1 << 15;
+// The most 64-bit words of cells looked at in one pass: a wide row, or a
+// batch of narrow rows.
+constexpr int kMostWords = table::kWords > kBatchBytes / 64 ? table::kWords : kBatchBytes / 64;
 
 #if KERNELS_AVX512
 // The offsets 0 ... 63, from which the positions of a word's set bits are
@@ -95,9 +100,11 @@ inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
 // Writes base + the position of each set bit of bits to out, in order, and
 // returns how many there are. The first U are written without branches, so
 // that a word costs no mispredicted branch unless it has more than U; up to
-// U entries past the count are overwritten.
+// U entries past the count are overwritten. Always inlined: with the inline
+// popcount of sets without the instruction, the compiler would otherwise
+// call it, once per word (1.5% more instructions, SSE2, narrow rows by zeros).
 template <int U>
-inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
+__attribute__((always_inline)) inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
   const int count = vec::popcount(bits);
   for (int i = 0; i < U; ++i) {
     out[i] = base + vec::trailing_zeros(bits);
@@ -114,39 +121,70 @@ inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
 
 #endif
 
+// Marks, for collect_ends_of, the starts and the stops of the runs of more
+// than K cells of bits[0 ... words) into marks (bits[] holds one word past
+// them); returns whether a stop falls just past the last word. Each run has
+// a start, a one after a zero, and a stop, the zero (or the end) after its
+// last one; along the bits starts and stops alternate, so the run [a, b] is
+// marked at a and b + 1. With K > 0 only the runs longer than K are: bit j
+// of windows is set when cells j ... j + K are all ones, so a run that
+// starts there is longer than K, and so is one that ends K cells later.
+// Every word needs only its neighbours, so each step is a loop over all the
+// words that the compiler vectorises (callgrind, rows of 100 cells at
+// density 0.5: 34 scalar instructions a word before).
+std::uint64_t windows_of[kMostWords + 3];  // windows_of[w + 1] for word w; [0] = 0
+std::uint64_t stops_of[kMostWords + 3];    // stops_of[w + 1] for word w; [0] = 0
+
+template <int K>
+inline bool mark_ends(const std::uint64_t *__restrict bits, int words,
+                      std::uint64_t *__restrict marks) {
+  windows_of[0] = 0;
+  stops_of[0] = 0;
+  if constexpr (K > 0) {
+    for (int w = 0; w < words; ++w) {
+      const std::uint64_t o = bits[w];
+      const std::uint64_t next = bits[w + 1];
+      std::uint64_t windows = o;
+      for (int k = 1; k <= K; ++k) windows &= (o >> k) | (next << (64 - k));
+      windows_of[w + 1] = windows;
+    }
+  }
+  for (int w = 0; w < words; ++w) {
+    const std::uint64_t o = bits[w];
+    std::uint64_t stops = o & ~((o >> 1) | (bits[w + 1] << 63));
+    if constexpr (K > 0) stops &= (windows_of[w + 1] << K) | (windows_of[w] >> (64 - K));
+    stops_of[w + 1] = stops;
+  }
+  // Word 0 has no word before it.
+  std::uint64_t starts = bits[0] & ~(bits[0] << 1);
+  if constexpr (K > 0) starts &= windows_of[1];
+  marks[0] = starts | (stops_of[1] << 1);
+  for (int w = 1; w < words; ++w) {
+    const std::uint64_t o = bits[w];
+    std::uint64_t runs_from = o & ~((o << 1) | (bits[w - 1] >> 63));
+    if constexpr (K > 0) runs_from &= windows_of[w + 1];
+    marks[w] = runs_from | (stops_of[w + 1] << 1) | (stops_of[w] >> 63);
+  }
+  return (stops_of[words] >> 63) != 0;
+}
+
 // Collects the runs of more than K cells of the m bits from bits[0] on (a
 // row, or a whole batch of rows) into bounds and returns how many positions
-// it wrote; bits[] holds one word past them. Each run has a start, a one after a zero, and a
-// stop, the zero (or the end of the row) after its last one; along the row
-// starts and stops alternate, so one pass collects both and the run [a, b]
-// is the pair (a, b + 1). With K > 0 few runs are left, so fewer positions
-// are written without branches, unless the caller says otherwise.
+// it wrote: the run [a, b] is the pair (a, b + 1), found from the marks of
+// mark_ends. With K > 0 few runs are left, so fewer positions are written
+// without branches, unless the caller says otherwise.
+std::uint64_t marks_of[kMostWords + 1];
+
 template <int K, int kUnrolled = (K > 0 ? 4 : 8)>
 inline int collect_ends_of(const std::uint64_t *bits, int m, std::int32_t *bounds) {
   const int words = (m + 63) / 64;
+  const bool stop_past = mark_ends<K>(bits, words, marks_of);
   int count = 0;
-  std::uint64_t before = 0;       // the cell before the word, as bit 0
-  std::uint64_t stop_carry = 0;   // a stop just past the previous word
-  std::uint64_t long_before = 0;  // the previous word's long-run windows
   for (int w = 0; w < words; ++w) {
-    const std::uint64_t o = bits[w];
-    std::uint64_t starts = o & ~((o << 1) | before);
-    std::uint64_t ends = o & ~((o >> 1) | (bits[w + 1] << 63));
-    before = o >> 63;
-    if constexpr (K > 0) {
-      // Bit j is set when cells j ... j + K are all ones: a run that starts
-      // there is longer than K, and so is one that ends K cells later.
-      std::uint64_t windows = o;
-      for (int k = 1; k <= K; ++k) windows &= (o >> k) | (bits[w + 1] << (64 - k));
-      starts &= windows;
-      ends &= (windows << K) | (long_before >> (63 - K) >> 1);  // K >= 1
-      long_before = windows;
-    }
-    count += flatten<kUnrolled>(starts | (ends << 1) | stop_carry, 64 * w, bounds + count);
-    stop_carry = ends >> 63;
+    count += flatten<kUnrolled>(marks_of[w], 64 * w, bounds + count);
   }
   bounds[count] = 64 * words;  // the stop of a run that ends the last word
-  return count + static_cast<int>(stop_carry);
+  return count + static_cast<int>(stop_past);
 }
 
 // The same for the row in ones[].
@@ -591,8 +629,8 @@ inline std::int64_t record_rows_with(const char *p, const char *end, int m, int 
 }
 
 // Narrow rows at a fixed stride (narrow_state.h). A call takes the rows in
-// batches of up to kBatchBytes, each checked whole before any of it counts.
-constexpr int kBatchBytes = 1 << 15;
+// batches of up to kBatchBytes (defined with the positions above), each
+// checked whole before any of it counts.
 constexpr int kMaxGap = 3;  // separator bytes between words, as in "\r\n" or a few blanks
 
 // The '0' bytes of the batch, bit i of word t for byte 64 t + i, and the
