@@ -4,7 +4,8 @@
 // all ones in a row when one of the row's runs holds it. The table sweeps the
 // diagonals from the longest run down, each in m - d steps, which is a fixed
 // cost of about m^2 / 2 steps once one row has a run of m cells (an all-ones
-// first row: 30% of the time of a 20 MB grid of 5004 columns with SSE2).
+// first row: 30% of the instructions of a 20 MB grid of 5004 columns with
+// SSE2, callgrind).
 // Above the diagonals that hold most runs, few runs are left; for those the
 // largest count of each diagonal comes from the runs themselves:
 // C(l, l + d) counts the runs with s <= l <= s + e - d, so its largest value
