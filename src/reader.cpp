@@ -31,8 +31,10 @@ inline bool is_digit(char c) {
   return static_cast<unsigned>(c - '0') < 10u;
 }
 
-// First whitespace byte in [p, e), or e.
+// First whitespace byte in [p, e), or e. Most calls start at the end of a
+// row's cells, on the separator itself, which the first byte settles.
 const char *find_space(const char *p, const char *e) {
+  if (p < e && is_space(*p)) return p;
   for (; e - p >= 64; p += 64) {
     const std::uint64_t mask = vec::space_bits(p);
     if (mask != 0) return p + __builtin_ctzll(mask);
@@ -41,8 +43,13 @@ const char *find_space(const char *p, const char *e) {
   return p;
 }
 
-// First byte in [p, e) that is not whitespace, or e.
+// First byte in [p, e) that is not whitespace, or e. Separators are mostly
+// one or two bytes, which are passed one at a time before a vector is worth
+// loading.
 const char *skip_spaces(const char *p, const char *e) {
+  for (int i = 0; i < 4 && p < e; ++i, ++p) {
+    if (!is_space(*p)) return p;
+  }
   for (; e - p >= 64; p += 64) {
     const std::uint64_t mask = ~vec::space_bits(p);
     if (mask != 0) return p + __builtin_ctzll(mask);
