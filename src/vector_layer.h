@@ -222,12 +222,13 @@ inline void count(std::uint8_t *counter, const Mask &m) {
     store_aligned(at, lane_sub(load_aligned(at), m.lane[i]));
   }
 }
-// The same for every byte the mask does not hold: 0xFF - lane is -1 there,
-// 0 where it holds.
+// The same for every byte the mask does not hold: lane + 1 is 1 there, 0
+// where it holds. An addition, which takes the counter's load as its
+// operand, where a subtraction from it cannot.
 inline void count_unset(std::uint8_t *counter, const Mask &m) {
   for (int i = 0; i < kLanes; ++i) {
     std::uint8_t *at = counter + kLaneBytes * i;
-    store_aligned(at, lane_sub(load_aligned(at), lane_sub(splat(0xFF), m.lane[i])));
+    store_aligned(at, lane_add(load_aligned(at), lane_add(m.lane[i], splat(1))));
   }
 }
 // Byte counters in registers: see the AVX-512 form.
