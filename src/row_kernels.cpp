@@ -774,6 +774,9 @@ inline void count_batch_windows(narrow::WindowCounters &c, const char *p, int by
         for (vec::Tally &t : tallies) t = vec::no_tally();
         int seen = 0;
         for (int t = first + e; t < last; t += per_period, ++seen) {
+          // batch_word's own test, written out: with the copy's buffer in
+          // the loop the tallies lost registers (callgrind, m = 8, SSE2:
+          // 7% more instructions).
           if (bytes - 64 * t >= 64) {
             tally_windows<K>(tallies, p + 64 * t);
           } else {
