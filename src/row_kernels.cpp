@@ -32,9 +32,10 @@ inline std::uint64_t scan_word(const char *p, int offset) {
 }
 
 // Sets ones[] for the row; with K > 0, also counts in zero_windows which of
-// the windows of 1 ... K cells starting at each column hold a zero.
+// the windows of 1 ... K cells starting at each column hold a zero. Every
+// row loop starts with it, so it is always inlined.
 template <int K>
-inline void scan_cells(const char *cells, int m) {
+__attribute__((always_inline)) inline void scan_cells(const char *cells, int m) {
   const int words = (m + 63) / 64;
   for (int w = 0; w < words; ++w) ones[w] = ~scan_word<K>(cells + 64 * w, 64 * w);
   if (m % 64 != 0) ones[words - 1] &= (std::uint64_t{1} << (m % 64)) - 1;
@@ -305,8 +306,9 @@ inline void record_with(const char *cells, int m) {
 
 // Whether p[0 .. m) holds no whitespace byte, that is, whether a word of at
 // least m cells starts at p. Cells are seldom bytes as low as whitespace, so
-// the whole 64-byte words are looked at for such bytes first.
-inline bool whole_word(const char *p, int m) {
+// the whole 64-byte words are looked at for such bytes first. A test of
+// every row in the bulk loops, so always inlined.
+__attribute__((always_inline)) inline bool whole_word(const char *p, int m) {
   const int words = (m + 63) / 64;
   std::uint64_t found = 0;
   if (vec::may_hold_spaces(p, words - 1)) {
@@ -707,9 +709,10 @@ inline std::uint64_t few_bits_at(const std::uint64_t *bits, int x) {
 static_assert(narrow::kPatternsUpTo <= kFewBits, "a pattern's cells are few bits");
 
 // Tallies at offsets q ... q + 63 of the period, for the widths 1 ... K,
-// the rows whose cells from there on hold a zero.
+// the rows whose cells from there on hold a zero. The body of the tallies'
+// loop, so always inlined.
 template <int K>
-inline void tally_windows(vec::Tally (&tallies)[K], const char *p) {
+__attribute__((always_inline)) inline void tally_windows(vec::Tally (&tallies)[K], const char *p) {
   vec::Mask window = vec::zeros_of(vec::load(p));
   for (int k = 0; k < K; ++k) {
     if (k > 0) window = vec::either(window, vec::zeros_of(vec::load(p + k)));

@@ -43,42 +43,50 @@
 namespace {
 namespace vec {
 
+// Every operation here is a few instructions, and the kernels' loops are
+// built of them: one left out of line costs a call per 64 bytes. Past a
+// certain size of a unit the compiler stops inlining on its own (the
+// whitespace test became a call in every narrow loop when the kernels grew
+// by one path: 14% more instructions on rows of one cell, AVX2), so none is
+// left to its choice.
+#define VEC_INLINE inline __attribute__((always_inline))
+
 #if VECTOR_LAYER_AVX512
 // One 512-bit register; masks are mask registers.
 using Bytes = __m512i;
 using Mask = __mmask64;
 
-inline Bytes load(const char *p) {
+VEC_INLINE Bytes load(const char *p) {
   return _mm512_loadu_si512(p);
 }
-inline Mask zeros_of(Bytes v) {
+VEC_INLINE Mask zeros_of(Bytes v) {
   return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('0'));
 }
-inline Mask spaces_of(Bytes v) {
+VEC_INLINE Mask spaces_of(Bytes v) {
   const __m512i control = _mm512_sub_epi8(v, _mm512_set1_epi8(whitespace::kFirstControl));
   return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(whitespace::kBlank)) |
          _mm512_cmplt_epu8_mask(control, _mm512_set1_epi8(whitespace::kControls));
 }
 // See the portable form below.
-inline bool may_hold_spaces(const char *p, int words) {
+VEC_INLINE bool may_hold_spaces(const char *p, int words) {
   __m512i low = _mm512_set1_epi8(-1);
   for (int w = 0; w < words; ++w) low = _mm512_min_epu8(low, _mm512_loadu_si512(p + 64 * w));
   return _mm512_cmple_epu8_mask(low, _mm512_set1_epi8(static_cast<char>(whitespace::kLargest))) !=
          0;
 }
-inline Mask either(Mask a, Mask b) {
+VEC_INLINE Mask either(Mask a, Mask b) {
   return a | b;
 }
-inline std::uint64_t bits_of(Mask m) {
+VEC_INLINE std::uint64_t bits_of(Mask m) {
   return m;
 }
 // counter must be 64-byte aligned.
-inline void count(std::uint8_t *counter, Mask m) {
+VEC_INLINE void count(std::uint8_t *counter, Mask m) {
   const __m512i c = _mm512_load_si512(counter);
   _mm512_store_si512(counter, _mm512_mask_add_epi8(c, m, c, _mm512_set1_epi8(1)));
 }
 // The same for every byte the mask does not hold.
-inline void count_unset(std::uint8_t *counter, Mask m) {
+VEC_INLINE void count_unset(std::uint8_t *counter, Mask m) {
   count(counter, static_cast<Mask>(~m));
 }
 // Byte counters in registers, for a loop that visits the same counters many
@@ -86,13 +94,13 @@ inline void count_unset(std::uint8_t *counter, Mask m) {
 // the counters in memory, for masks_seen masks tallied, one for every byte
 // of them that did not hold.
 using Tally = __m512i;
-inline Tally no_tally() {
+VEC_INLINE Tally no_tally() {
   return _mm512_setzero_si512();
 }
-inline Tally tally(Tally t, Mask m) {
+VEC_INLINE Tally tally(Tally t, Mask m) {
   return _mm512_mask_add_epi8(t, m, t, _mm512_set1_epi8(1));
 }
-inline void add_unset(std::uint8_t *counter, Tally t, int masks_seen) {
+VEC_INLINE void add_unset(std::uint8_t *counter, Tally t, int masks_seen) {
   const __m512i c = _mm512_load_si512(counter);
   _mm512_store_si512(
       counter,
@@ -103,73 +111,73 @@ inline void add_unset(std::uint8_t *counter, Tally t, int masks_seen) {
 #if VECTOR_LAYER_AVX2
 using Lane = __m256i;
 constexpr int kLaneBytes = 32;
-inline Lane load_lane(const char *p) {
+VEC_INLINE Lane load_lane(const char *p) {
   return _mm256_loadu_si256(reinterpret_cast<const Lane *>(p));
 }
-inline Lane splat(unsigned char b) {
+VEC_INLINE Lane splat(unsigned char b) {
   return _mm256_set1_epi8(static_cast<char>(b));
 }
-inline Lane equal(Lane a, Lane b) {
+VEC_INLINE Lane equal(Lane a, Lane b) {
   return _mm256_cmpeq_epi8(a, b);
 }
-inline Lane lane_min(Lane a, Lane b) {  // unsigned
+VEC_INLINE Lane lane_min(Lane a, Lane b) {  // unsigned
   return _mm256_min_epu8(a, b);
 }
-inline Lane at_most(Lane a, Lane limit) {  // unsigned
+VEC_INLINE Lane at_most(Lane a, Lane limit) {  // unsigned
   return _mm256_cmpeq_epi8(lane_min(a, limit), a);
 }
-inline Lane lane_or(Lane a, Lane b) {
+VEC_INLINE Lane lane_or(Lane a, Lane b) {
   return _mm256_or_si256(a, b);
 }
-inline Lane lane_sub(Lane a, Lane b) {
+VEC_INLINE Lane lane_sub(Lane a, Lane b) {
   return _mm256_sub_epi8(a, b);
 }
-inline Lane lane_add(Lane a, Lane b) {
+VEC_INLINE Lane lane_add(Lane a, Lane b) {
   return _mm256_add_epi8(a, b);
 }
-inline std::uint64_t lane_bits(Lane v) {
+VEC_INLINE std::uint64_t lane_bits(Lane v) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
 }
-inline Lane load_aligned(const std::uint8_t *p) {
+VEC_INLINE Lane load_aligned(const std::uint8_t *p) {
   return _mm256_load_si256(reinterpret_cast<const Lane *>(p));
 }
-inline void store_aligned(std::uint8_t *p, Lane v) {
+VEC_INLINE void store_aligned(std::uint8_t *p, Lane v) {
   _mm256_store_si256(reinterpret_cast<Lane *>(p), v);
 }
 #else
 using Lane = __m128i;
 constexpr int kLaneBytes = 16;
-inline Lane load_lane(const char *p) {
+VEC_INLINE Lane load_lane(const char *p) {
   return _mm_loadu_si128(reinterpret_cast<const Lane *>(p));
 }
-inline Lane splat(unsigned char b) {
+VEC_INLINE Lane splat(unsigned char b) {
   return _mm_set1_epi8(static_cast<char>(b));
 }
-inline Lane equal(Lane a, Lane b) {
+VEC_INLINE Lane equal(Lane a, Lane b) {
   return _mm_cmpeq_epi8(a, b);
 }
-inline Lane lane_min(Lane a, Lane b) {  // unsigned
+VEC_INLINE Lane lane_min(Lane a, Lane b) {  // unsigned
   return _mm_min_epu8(a, b);
 }
-inline Lane at_most(Lane a, Lane limit) {  // unsigned
+VEC_INLINE Lane at_most(Lane a, Lane limit) {  // unsigned
   return _mm_cmpeq_epi8(lane_min(a, limit), a);
 }
-inline Lane lane_or(Lane a, Lane b) {
+VEC_INLINE Lane lane_or(Lane a, Lane b) {
   return _mm_or_si128(a, b);
 }
-inline Lane lane_sub(Lane a, Lane b) {
+VEC_INLINE Lane lane_sub(Lane a, Lane b) {
   return _mm_sub_epi8(a, b);
 }
-inline Lane lane_add(Lane a, Lane b) {
+VEC_INLINE Lane lane_add(Lane a, Lane b) {
   return _mm_add_epi8(a, b);
 }
-inline std::uint64_t lane_bits(Lane v) {
+VEC_INLINE std::uint64_t lane_bits(Lane v) {
   return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
 }
-inline Lane load_aligned(const std::uint8_t *p) {
+VEC_INLINE Lane load_aligned(const std::uint8_t *p) {
   return _mm_load_si128(reinterpret_cast<const Lane *>(p));
 }
-inline void store_aligned(std::uint8_t *p, Lane v) {
+VEC_INLINE void store_aligned(std::uint8_t *p, Lane v) {
   _mm_store_si128(reinterpret_cast<Lane *>(p), v);
 }
 #endif
@@ -181,16 +189,16 @@ struct Bytes {
 };
 using Mask = Bytes;
 
-inline Bytes load(const char *p) {
+VEC_INLINE Bytes load(const char *p) {
   Bytes b;
   for (int i = 0; i < kLanes; ++i) b.lane[i] = load_lane(p + kLaneBytes * i);
   return b;
 }
-inline Mask zeros_of(Bytes v) {
+VEC_INLINE Mask zeros_of(Bytes v) {
   for (Lane &l : v.lane) l = equal(l, splat('0'));
   return v;
 }
-inline Mask spaces_of(Bytes v) {
+VEC_INLINE Mask spaces_of(Bytes v) {
   for (Lane &l : v.lane) {
     l = lane_or(
         equal(l, splat(whitespace::kBlank)),
@@ -199,24 +207,24 @@ inline Mask spaces_of(Bytes v) {
   return v;
 }
 // See the portable form below.
-inline bool may_hold_spaces(const char *p, int words) {
+VEC_INLINE bool may_hold_spaces(const char *p, int words) {
   Lane low = splat(0xFF);
   for (int w = 0; w < words; ++w) {
     for (int i = 0; i < kLanes; ++i) low = lane_min(low, load_lane(p + 64 * w + kLaneBytes * i));
   }
   return lane_bits(at_most(low, splat(whitespace::kLargest))) != 0;
 }
-inline Mask either(Mask a, const Mask &b) {
+VEC_INLINE Mask either(Mask a, const Mask &b) {
   for (int i = 0; i < kLanes; ++i) a.lane[i] = lane_or(a.lane[i], b.lane[i]);
   return a;
 }
-inline std::uint64_t bits_of(const Mask &m) {
+VEC_INLINE std::uint64_t bits_of(const Mask &m) {
   std::uint64_t bits = 0;
   for (int i = 0; i < kLanes; ++i) bits |= lane_bits(m.lane[i]) << (kLaneBytes * i);
   return bits;
 }
 // counter must be 64-byte aligned. A mask lane is -1 where it holds.
-inline void count(std::uint8_t *counter, const Mask &m) {
+VEC_INLINE void count(std::uint8_t *counter, const Mask &m) {
   for (int i = 0; i < kLanes; ++i) {
     std::uint8_t *at = counter + kLaneBytes * i;
     store_aligned(at, lane_sub(load_aligned(at), m.lane[i]));
@@ -225,7 +233,7 @@ inline void count(std::uint8_t *counter, const Mask &m) {
 // The same for every byte the mask does not hold: lane + 1 is 1 there, 0
 // where it holds. An addition, which takes the counter's load as its
 // operand, where a subtraction from it cannot.
-inline void count_unset(std::uint8_t *counter, const Mask &m) {
+VEC_INLINE void count_unset(std::uint8_t *counter, const Mask &m) {
   for (int i = 0; i < kLanes; ++i) {
     std::uint8_t *at = counter + kLaneBytes * i;
     store_aligned(at, lane_add(load_aligned(at), lane_add(m.lane[i], splat(1))));
@@ -233,16 +241,16 @@ inline void count_unset(std::uint8_t *counter, const Mask &m) {
 }
 // Byte counters in registers: see the AVX-512 form.
 using Tally = Bytes;
-inline Tally no_tally() {
+VEC_INLINE Tally no_tally() {
   Tally t;
   for (Lane &l : t.lane) l = splat(0);
   return t;
 }
-inline Tally tally(Tally t, const Mask &m) {
+VEC_INLINE Tally tally(Tally t, const Mask &m) {
   for (int i = 0; i < kLanes; ++i) t.lane[i] = lane_sub(t.lane[i], m.lane[i]);
   return t;
 }
-inline void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen) {
+VEC_INLINE void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen) {
   const Lane seen = splat(static_cast<unsigned char>(masks_seen));
   for (int i = 0; i < kLanes; ++i) {
     std::uint8_t *at = counter + kLaneBytes * i;
@@ -258,14 +266,14 @@ inline void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen) {
 using Bytes = uint8x16x4_t;
 using Mask = uint8x16x4_t;
 
-inline Bytes load(const char *p) {
+VEC_INLINE Bytes load(const char *p) {
   return vld4q_u8(reinterpret_cast<const std::uint8_t *>(p));
 }
-inline Mask zeros_of(Bytes v) {
+VEC_INLINE Mask zeros_of(Bytes v) {
   for (uint8x16_t &l : v.val) l = vceqq_u8(l, vdupq_n_u8('0'));
   return v;
 }
-inline Mask spaces_of(Bytes v) {
+VEC_INLINE Mask spaces_of(Bytes v) {
   for (uint8x16_t &l : v.val) {
     l = vorrq_u8(vceqq_u8(l, vdupq_n_u8(whitespace::kBlank)),
                  vcltq_u8(vsubq_u8(l, vdupq_n_u8(whitespace::kFirstControl)),
@@ -274,18 +282,18 @@ inline Mask spaces_of(Bytes v) {
   return v;
 }
 // See the portable form below.
-inline bool may_hold_spaces(const char *p, int words) {
+VEC_INLINE bool may_hold_spaces(const char *p, int words) {
   uint8x16_t low = vdupq_n_u8(0xFF);
   for (int w = 0; w < 4 * words; ++w) {
     low = vminq_u8(low, vld1q_u8(reinterpret_cast<const std::uint8_t *>(p) + 16 * w));
   }
   return vminvq_u8(low) <= whitespace::kLargest;
 }
-inline Mask either(Mask a, const Mask &b) {
+VEC_INLINE Mask either(Mask a, const Mask &b) {
   for (int k = 0; k < 4; ++k) a.val[k] = vorrq_u8(a.val[k], b.val[k]);
   return a;
 }
-inline std::uint64_t bits_of(const Mask &m) {
+VEC_INLINE std::uint64_t bits_of(const Mask &m) {
   // Byte j of t3 holds bit k = val[k] lane j in both nibbles; the narrowing
   // shift takes the high nibble of byte 2 i and the low one of byte 2 i + 1.
   const uint8x16_t t0 = vsriq_n_u8(m.val[1], m.val[0], 1);
@@ -296,13 +304,13 @@ inline std::uint64_t bits_of(const Mask &m) {
   return vget_lane_u64(vreinterpret_u64_u8(t4), 0);
 }
 // A mask lane is 0xFF, that is -1, where it holds.
-inline void count(std::uint8_t *counter, const Mask &m) {
+VEC_INLINE void count(std::uint8_t *counter, const Mask &m) {
   uint8x16x4_t c = vld4q_u8(counter);
   for (int k = 0; k < 4; ++k) c.val[k] = vsubq_u8(c.val[k], m.val[k]);
   vst4q_u8(counter, c);
 }
 // The same for every byte the mask does not hold.
-inline void count_unset(std::uint8_t *counter, const Mask &m) {
+VEC_INLINE void count_unset(std::uint8_t *counter, const Mask &m) {
   uint8x16x4_t c = vld4q_u8(counter);
   for (int k = 0; k < 4; ++k) c.val[k] = vaddq_u8(c.val[k], vaddq_u8(m.val[k], vdupq_n_u8(1)));
   vst4q_u8(counter, c);
@@ -310,16 +318,16 @@ inline void count_unset(std::uint8_t *counter, const Mask &m) {
 // Byte counters in registers, in the order of the counters' vld4q: see the
 // AVX-512 form.
 using Tally = uint8x16x4_t;
-inline Tally no_tally() {
+VEC_INLINE Tally no_tally() {
   Tally t;
   for (uint8x16_t &l : t.val) l = vdupq_n_u8(0);
   return t;
 }
-inline Tally tally(Tally t, const Mask &m) {
+VEC_INLINE Tally tally(Tally t, const Mask &m) {
   for (int k = 0; k < 4; ++k) t.val[k] = vsubq_u8(t.val[k], m.val[k]);
   return t;
 }
-inline void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen) {
+VEC_INLINE void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen) {
   uint8x16x4_t c = vld4q_u8(counter);
   const uint8x16_t seen = vdupq_n_u8(static_cast<std::uint8_t>(masks_seen));
   for (int k = 0; k < 4; ++k) c.val[k] = vsubq_u8(vaddq_u8(c.val[k], seen), t.val[k]);
@@ -335,31 +343,31 @@ struct Bytes {
 };
 using Mask = Bytes;
 
-inline std::uint64_t load_word(const void *p) {
+VEC_INLINE std::uint64_t load_word(const void *p) {
   std::uint64_t w;
   __builtin_memcpy(&w, p, 8);
   return w;  // little-endian: byte i is bits 8 i ... 8 i + 7
 }
 // 0x80 in each byte of w that is zero, and nothing else: no carry crosses a
 // byte, since the high bits are set aside first.
-inline std::uint64_t zero_bytes(std::uint64_t w) {
+VEC_INLINE std::uint64_t zero_bytes(std::uint64_t w) {
   return ~(((w & ~kHigh) + ~kHigh) | w | ~kHigh);
 }
 // 0x80 in each byte of w that is at least b (b < 0x80) and below 0x80.
-inline std::uint64_t at_least(std::uint64_t w, unsigned char b) {
+VEC_INLINE std::uint64_t at_least(std::uint64_t w, unsigned char b) {
   return ((w | kHigh) - b * kOnes) & ~w & kHigh;
 }
 
-inline Bytes load(const char *p) {
+VEC_INLINE Bytes load(const char *p) {
   Bytes b;
   for (int i = 0; i < 8; ++i) b.word[i] = load_word(p + 8 * i);
   return b;
 }
-inline Mask zeros_of(Bytes v) {
+VEC_INLINE Mask zeros_of(Bytes v) {
   for (std::uint64_t &w : v.word) w = zero_bytes(w ^ ('0' * kOnes));
   return v;
 }
-inline Mask spaces_of(Bytes v) {
+VEC_INLINE Mask spaces_of(Bytes v) {
   constexpr unsigned char kPastControls = whitespace::kFirstControl + whitespace::kControls;
   for (std::uint64_t &w : v.word) {
     w = zero_bytes(w ^ (whitespace::kBlank * kOnes)) |
@@ -371,7 +379,7 @@ inline Mask spaces_of(Bytes v) {
 // whitespace byte. False means that it holds no whitespace, at a fraction of
 // the cost of finding it: one unsigned minimum per vector (SSE2, rows of 1000
 // cells: the whitespace test of every word took 14% of the instructions).
-inline bool may_hold_spaces(const char *p, int words) {
+VEC_INLINE bool may_hold_spaces(const char *p, int words) {
   static_assert(whitespace::kLargest < 0x7F, "at_least takes bytes below 0x80");
   std::uint64_t low = 0;  // 0x80 in a byte below 0x80 that is not above kLargest
   for (int i = 0; i < 8 * words; ++i) {
@@ -380,11 +388,11 @@ inline bool may_hold_spaces(const char *p, int words) {
   }
   return low != 0;
 }
-inline Mask either(Mask a, const Mask &b) {
+VEC_INLINE Mask either(Mask a, const Mask &b) {
   for (int i = 0; i < 8; ++i) a.word[i] |= b.word[i];
   return a;
 }
-inline std::uint64_t bits_of(const Mask &m) {
+VEC_INLINE std::uint64_t bits_of(const Mask &m) {
   // The multiplier moves the bit of byte i to bit 56 + i, and no two of its
   // products land on the same bit, so nothing carries.
   std::uint64_t bits = 0;
@@ -392,14 +400,14 @@ inline std::uint64_t bits_of(const Mask &m) {
   return bits;
 }
 // A counter never passes 255 between flushes, so no carry crosses a byte.
-inline void count(std::uint8_t *counter, const Mask &m) {
+VEC_INLINE void count(std::uint8_t *counter, const Mask &m) {
   for (int i = 0; i < 8; ++i) {
     const std::uint64_t c = load_word(counter + 8 * i) + (m.word[i] >> 7);
     __builtin_memcpy(counter + 8 * i, &c, 8);
   }
 }
 // The same for every byte the mask does not hold.
-inline void count_unset(std::uint8_t *counter, const Mask &m) {
+VEC_INLINE void count_unset(std::uint8_t *counter, const Mask &m) {
   for (int i = 0; i < 8; ++i) {
     const std::uint64_t c = load_word(counter + 8 * i) + ((~m.word[i] & kHigh) >> 7);
     __builtin_memcpy(counter + 8 * i, &c, 8);
@@ -408,14 +416,14 @@ inline void count_unset(std::uint8_t *counter, const Mask &m) {
 // Byte counters in registers: see the AVX-512 form. No byte of a tally
 // passes masks_seen, so neither sum carries or borrows across bytes.
 using Tally = Bytes;
-inline Tally no_tally() {
+VEC_INLINE Tally no_tally() {
   return Tally{};
 }
-inline Tally tally(Tally t, const Mask &m) {
+VEC_INLINE Tally tally(Tally t, const Mask &m) {
   for (int i = 0; i < 8; ++i) t.word[i] += m.word[i] >> 7;
   return t;
 }
-inline void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen) {
+VEC_INLINE void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen) {
   for (int i = 0; i < 8; ++i) {
     const std::uint64_t c =
         load_word(counter + 8 * i) + (static_cast<std::uint64_t>(masks_seen) * kOnes - t.word[i]);
@@ -425,19 +433,19 @@ inline void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen) {
 #endif
 
 // Bit i is set when p[i] is a whitespace byte, for i < 64.
-inline std::uint64_t space_bits(const char *p) {
+VEC_INLINE std::uint64_t space_bits(const char *p) {
   return bits_of(spaces_of(load(p)));
 }
 
 // Bit i is set when p[i] is '0', for i < 64.
-inline std::uint64_t zero_bits(const char *p) {
+VEC_INLINE std::uint64_t zero_bits(const char *p) {
   return bits_of(zeros_of(load(p)));
 }
 
 // The set bits of v. Without a popcount instruction the builtin is a call
 // into libgcc, which took 6% of the SSE2 set's instructions on narrow rows
 // (callgrind, m = 100, density 0.5); this bit-sliced sum is inline.
-inline int popcount(std::uint64_t v) {
+VEC_INLINE int popcount(std::uint64_t v) {
 #if defined(__POPCNT__) || defined(__aarch64__)
   return __builtin_popcountll(v);
 #else
@@ -451,13 +459,15 @@ inline int popcount(std::uint64_t v) {
 // The zero bits below v's lowest set bit; for v = 0 any number up to 64.
 // BMI's instruction defines 64; elsewhere the top bit stands in for a set
 // bit, at the cost of an OR.
-inline int trailing_zeros(std::uint64_t v) {
+VEC_INLINE int trailing_zeros(std::uint64_t v) {
 #if defined(__BMI__)
   return static_cast<int>(_tzcnt_u64(v));
 #else
   return __builtin_ctzll(v | std::uint64_t{1} << 63);
 #endif
 }
+
+#undef VEC_INLINE
 
 }  // namespace vec
 }  // namespace
