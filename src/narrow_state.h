@@ -89,5 +89,10 @@ extern bool by_zeros;
 // may hold fewer cells.
 extern int zeros_unrolled;
 extern int last_zeros_unrolled;
+// Or, where rows are short or their zeros few, the zeros of a whole batch,
+// with a mark past each row's cells, are taken a 64-bit word of the batch
+// at a time, which spares each row its own loop; both unrollings are then
+// the marks' of a word, up to 16.
+extern bool by_marks;
 
 }  // namespace narrow

@@ -15,6 +15,7 @@ std::uint32_t gap_count[kNarrowBelow][kNarrowBelow];
 bool by_zeros = false;
 int zeros_unrolled = 8;
 int last_zeros_unrolled = 8;
+bool by_marks = false;
 
 namespace {
 
@@ -32,10 +33,31 @@ std::uint32_t interval_bits(int l, int d) {
   return ((std::uint32_t{2} << d) - 1) << l;
 }
 
+// Whether the runs of rows found by zeros cost less taken from the marks of
+// whole batches (see count_batch_runs_by_marks) than row by row. Row by row,
+// each word of a row writes its positions and the row's loop costs about
+// 25 instructions; from marks, every 64 bytes of the batch write theirs and
+// each mark's column costs about 3 more. Writing a word's positions costs
+// about 4.5 instructions a position taken without a branch and 6 a word.
+// (callgrind, instructions per byte from marks against row by row, AVX2 and
+// SSE2: m = 17 to 33 at density 0.9, 0.77 to 0.93; m = 40, 1.0 and 1.03;
+// m = 64, 1.20 and 1.22; density 0.95 to 0.99 at 17 to 200 columns, 0.62 to
+// 1.01.)
+bool marks_beat_rows(int m, int zeros, int marks_unrolled) {
+  const auto positions = [](int unrolled) { return 4.5 * unrolled + 6; };
+  const int whole_words = (m - 1) / 64;
+  const int last_cells = m - 64 * whole_words;
+  const double rows = whole_words * positions(unrolled_positions(zeros, m, 64)) +
+                      positions(unrolled_positions(zeros, m, last_cells)) + 25;
+  const double marks = (m + 1) / 64.0 * positions(marks_unrolled) + 3.0 * (zeros + 1);
+  return marks < rows;
+}
+
 }  // namespace
 
 Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros, bool vector_positions) {
   by_zeros = false;
+  by_marks = false;
   zeros_unrolled = 8;
   last_zeros_unrolled = 8;
   if (!allowed || m >= kNarrowBelow) {
@@ -64,6 +86,11 @@ Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros, bool v
     by_zeros = windows == 0 && few_zeros && !vector_positions;
     zeros_unrolled = unrolled_positions(zeros, m, 64);
     last_zeros_unrolled = unrolled_positions(zeros, m, m - (m - 1) / 64 * 64);
+    // A batch's marks, its zeros and the ends of its rows, come about m + 1
+    // bytes apart, zeros + 1 to a row.
+    const int marks_unrolled = unrolled_positions(zeros + 1, m + 1, 64, 16);
+    by_marks = by_zeros && marks_beat_rows(m, zeros, marks_unrolled);
+    if (by_marks) zeros_unrolled = last_zeros_unrolled = marks_unrolled;
   }
   return mode;
 }
@@ -202,6 +229,7 @@ void clear(int m) {
   mode = Mode::none;
   windows = 0;
   by_zeros = false;
+  by_marks = false;
   zeros_unrolled = 8;
   last_zeros_unrolled = 8;
 }

@@ -268,10 +268,11 @@ struct Unrolled {
   static constexpr int kValue = U;
 };
 
-// Returns f(Unrolled<unrolled>{}) for unrolled 2, 4 or 8; always 8 where
-// positions come a vector at a time, which takes no branch whatever their
-// number.
-template <typename F>
+// Returns f(Unrolled<unrolled>{}) for unrolled 2, 4 or 8, and 16 where
+// kMost allows (only a batch's marks take so many: every other caller
+// would compile cases it never runs); always 8 where positions come a
+// vector at a time, which takes no branch whatever their number.
+template <int kMost = 8, typename F>
 inline auto with_unrolled(int unrolled, F f) {
   if constexpr (kVectorPositions) {
     return f(Unrolled<8>{});
@@ -282,6 +283,9 @@ inline auto with_unrolled(int unrolled, F f) {
       case 4:
         return f(Unrolled<4>{});
       default:
+        if constexpr (kMost >= 16) {
+          if (unrolled == 16) return f(Unrolled<16>{});
+        }
         return f(Unrolled<8>{});
     }
   }
@@ -410,6 +414,14 @@ inline int greater_lanes(Index a, Index b) {
 inline Index zero_where_equal(Index a, Index b, Index v) {
   return _mm256_andnot_si256(_mm256_cmpeq_epi32(a, b), v);
 }
+// x / s in each lane, as (x * inverse) >> 32 for inverse = inverse_of(s):
+// the products of the even lanes and of the odd ones, each lane's quotient
+// the high half of its own.
+inline Index quotients(Index x, Index inverse) {
+  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, inverse), 32);
+  const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), inverse);
+  return _mm256_blend_epi32(even, odd, 0xAA);
+}
 
 // kPackedLanes[bits]: the lanes set in bits, in order, as 4-bit lane numbers
 // from the low nibble on.
@@ -477,6 +489,11 @@ inline int greater_lanes(Index a, Index b) {
 }
 inline Index zero_where_equal(Index a, Index b, Index v) {
   return _mm_andnot_si128(_mm_cmpeq_epi32(a, b), v);
+}
+inline Index quotients(Index x, Index inverse) {
+  const __m128i even = _mm_srli_epi64(_mm_mul_epu32(x, inverse), 32);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), inverse);
+  return _mm_or_si128(even, _mm_and_si128(odd, _mm_set_epi32(-1, 0, -1, 0)));
 }
 // SSE2 has no variable shuffle: the lanes go out one by one, which is rare
 // enough, since few runs are logged.
@@ -639,6 +656,8 @@ constexpr int kMaxGap = 3;  // separator bytes between words, as in "\r\n" or a 
 // whitespace that a batch of the current layout holds within a period.
 std::uint64_t batch_zeros[kBatchBytes / 64 + 2];
 std::uint64_t batch_ones[kBatchBytes / 64 + 2];  // cells that are ones
+// For runs by zeros: the zero cells and the byte past each row's cells.
+std::uint64_t batch_marks[kBatchBytes / 64 + 2];
 // The whitespace and the cells of a period in one layout. Separators that
 // change every few rows switch between a few layouts, so the last ones are
 // kept.
@@ -648,6 +667,7 @@ struct PeriodMasks {
   int m = 0;
   std::uint64_t spaces[narrow::kMaxPeriod / 64];
   std::uint64_t cells[narrow::kMaxPeriod / 64];
+  std::uint64_t ends[narrow::kMaxPeriod / 64];  // the byte just past each row's m cells
 };
 constexpr int kLayoutsKept = 4;
 PeriodMasks layouts[kLayoutsKept];
@@ -672,9 +692,11 @@ const PeriodMasks &period_masks(int w, int gap, int m, int s, int period) {
   const auto words = static_cast<std::size_t>(period / 64);
   __builtin_memset(fresh.spaces, 0, sizeof(std::uint64_t) * words);
   __builtin_memset(fresh.cells, 0, sizeof(std::uint64_t) * words);
+  __builtin_memset(fresh.ends, 0, sizeof(std::uint64_t) * words);
   for (int row = 0; row < period; row += s) {
     set_bits(fresh.spaces, row + w, gap);
     set_bits(fresh.cells, row, m);
+    set_bits(fresh.ends, row + m, 1);
   }
   fresh.word = w;
   fresh.gap = gap;
@@ -827,15 +849,19 @@ static_assert(narrow::kMaxWindows == 8, "count_windows_of has a case for every w
 // 2^32 / s.
 constexpr int kBatchBounds = kBatchBytes + kPositions;  // a run, then a zero
 std::int32_t batch_bounds[kBatchBounds];
+
+// ceil(2^32 / s): for x < 2^32 / s, (x * inverse_of(s)) >> 32 is x / s.
+inline std::uint64_t inverse_of(int s) {
+  return ((std::uint64_t{1} << 32) + static_cast<unsigned>(s) - 1) / static_cast<unsigned>(s);
+}
 static_assert(std::uint64_t{kBatchBytes} * narrow::kMaxStride < (std::uint64_t{1} << 32),
-              "a batch's starts divide exactly by a multiply");
+              "a batch's positions divide exactly by a multiply");
 
 template <int K>
 inline void count_batch_long_runs(int bytes, int s) {
   // With windows few runs are left; without, most words hold several.
   const int count = collect_ends_of<K, (K > 0 ? 2 : 8)>(batch_ones, bytes, batch_bounds);
-  const std::uint64_t inverse =
-      ((std::uint64_t{1} << 32) + static_cast<unsigned>(s) - 1) / static_cast<unsigned>(s);
+  const std::uint64_t inverse = inverse_of(s);
   std::int32_t *const counts = narrow::run_count[0];
   for (int i = 0; i < count; i += 2) {
     const std::int32_t first = batch_bounds[i];
@@ -898,6 +924,54 @@ inline void count_batch_runs_by_zeros(int rows, int m, int s) {
 #endif
 }
 
+// The same from the batch's marks, the zeros of its rows and the byte just
+// past each row's cells, taken a 64-bit word of the batch at a time rather
+// than a row at a time, so that short rows, or rows of few zeros, need no
+// loop of their own (narrow_state.h). A mark's column is its position less
+// its row's start, the row by a multiply; after a row's end mark, at column
+// m, the next run starts at column 0. U is the marks of a word taken
+// without a branch.
+template <int U>
+inline void count_batch_runs_by_marks(int bytes, int m, int s) {
+  std::int32_t *const marks = batch_bounds + 1;
+  int count = 0;
+  for (int t = 0; 64 * t < bytes; ++t) {
+    count += flatten<U>(batch_marks[t], 64 * t, marks + count);
+  }
+  const std::uint64_t inverse = inverse_of(s);
+  std::uint32_t *const counts = narrow::gap_count[0];
+  marks[-1] = m;  // a column: a row ends before the batch
+#if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+  // The columns in place, then each run's counter as in
+  // count_batch_runs_by_zeros (lanes past count hold junk).
+  const Index inverses = splat_index(static_cast<int>(static_cast<std::uint32_t>(inverse)));
+  const Index strides = splat_index(s);
+  for (int i = 0; i < count; i += kIndexLanes) {
+    const Index at = load_indexes(marks + i);
+    store_indexes(marks + i, sub_indexes(at, small_product(quotients(at, inverses), strides)));
+  }
+  const Index ends = splat_index(m);
+  const Index one = splat_index(1);
+  const Index row_length = splat_index(narrow::kNarrowBelow);
+  for (int i = (count - 1) / kIndexLanes * kIndexLanes; i >= 0; i -= kIndexLanes) {
+    const Index before = load_indexes(marks + i - 1);
+    const Index first = zero_where_equal(before, ends, add_indexes(before, one));
+    store_indexes(marks + i,
+                  add_indexes(small_product(first, row_length), load_indexes(marks + i)));
+  }
+  count_indexes(counts, marks, count);
+#else
+  std::int32_t first = 0;  // just past the previous mark of the row
+  for (int i = 0; i < count; ++i) {
+    const std::int32_t at = marks[i];
+    const auto row = static_cast<std::int32_t>((static_cast<std::uint64_t>(at) * inverse) >> 32);
+    const std::int32_t column = at - row * s;
+    ++counts[first * narrow::kNarrowBelow + column];
+    first = column == m ? 0 : column + 1;
+  }
+#endif
+}
+
 // Words of a narrow grid of at most kPatternsUpTo cells, whatever the
 // whitespace between them: each row's cells as a pattern, found from the
 // words' first bytes. Slower per row than a stride, but it needs none, so it
@@ -913,6 +987,35 @@ inline int period_of(int s) {
   return 64 / shared * s;
 }
 
+// What the check of a batch keeps of its 64-bit words, besides the check.
+enum class Keeps { nothing, zeros, one_cells, marks };
+
+// Checks the batch of `rows` rows at stride s from p on against the masks
+// of its layout, keeps what kKeeps says of each word, and returns its bytes:
+// those of the rows before the first that breaks the layout. A template, so
+// that each kind of grid runs a loop of its own (with the choices made in
+// the loop, adding the marks cost every narrow grid 6 instructions a word).
+template <Keeps kKeeps>
+inline int scan_batch(const char *p, int rows, int s, const PeriodMasks &masks, int period) {
+  const int words_per_period = period / 64;
+  int bytes = rows * s;
+  for (int t = 0, e = 0; 64 * t < bytes; ++t) {
+    const int left = bytes - 64 * t;
+    const std::uint64_t inside = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+    if constexpr (kKeeps != Keeps::nothing) batch_zeros[t] = vec::zero_bits(p + 64 * t);
+    if constexpr (kKeeps == Keeps::one_cells) {
+      batch_ones[t] = ~batch_zeros[t] & masks.cells[e] & inside;
+    }
+    if constexpr (kKeeps == Keeps::marks) {
+      batch_marks[t] = ((batch_zeros[t] & masks.cells[e]) | masks.ends[e]) & inside;
+    }
+    const std::uint64_t wrong = (vec::space_bits(p + 64 * t) ^ masks.spaces[e]) & inside;
+    if (wrong != 0) return (64 * t + __builtin_ctzll(wrong)) / s * s;
+    if (++e == words_per_period) e = 0;
+  }
+  return bytes;
+}
+
 // Takes up to `rows` rows of the layout (words of w bytes and gap separator
 // bytes, stride s) from p on, stopping before the first row that breaks it,
 // and returns how many it took: all but their windows, which the caller
@@ -920,25 +1023,16 @@ inline int period_of(int s) {
 // row past a break is counted.
 int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
   const int period = period_of(s);
-  const int words_per_period = period / 64;
   const PeriodMasks &masks = period_masks(w, gap, m, s, period);
   // Patterns and runs by zeros read the batch's zero bits, runs from both
-  // ends its ones; windows count from the bytes themselves.
-  const bool keeps_zeros = narrow::mode != narrow::Mode::windows;
-  const bool keeps_ones = narrow::mode == narrow::Mode::runs && !narrow::by_zeros;
-  int bytes = rows * s;
-  for (int t = 0, e = 0; 64 * t < bytes; ++t) {
-    const int left = bytes - 64 * t;
-    const std::uint64_t inside = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-    if (keeps_zeros) batch_zeros[t] = vec::zero_bits(p + 64 * t);
-    if (keeps_ones) batch_ones[t] = ~batch_zeros[t] & masks.cells[e] & inside;
-    const std::uint64_t wrong = (vec::space_bits(p + 64 * t) ^ masks.spaces[e]) & inside;
-    if (wrong != 0) {
-      bytes = (64 * t + __builtin_ctzll(wrong)) / s * s;
-      break;
-    }
-    if (++e == words_per_period) e = 0;
-  }
+  // ends its ones, runs from marks their marks; windows count from the bytes
+  // themselves.
+  const int bytes =
+      narrow::mode == narrow::Mode::windows ? scan_batch<Keeps::nothing>(p, rows, s, masks, period)
+      : narrow::mode != narrow::Mode::runs  ? scan_batch<Keeps::zeros>(p, rows, s, masks, period)
+      : !narrow::by_zeros ? scan_batch<Keeps::one_cells>(p, rows, s, masks, period)
+      : narrow::by_marks  ? scan_batch<Keeps::marks>(p, rows, s, masks, period)
+                          : scan_batch<Keeps::zeros>(p, rows, s, masks, period);
   rows = bytes / s;
   if (rows == 0) return 0;
   batch_zeros[(bytes + 63) / 64] = 0;
@@ -946,6 +1040,7 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
   // The word a row break was found in holds ones past the new end.
   if (bytes % 64 != 0) batch_ones[bytes / 64] &= (std::uint64_t{1} << (bytes % 64)) - 1;
   batch_ones[(bytes + 63) / 64] = 0;
+  if (bytes % 64 != 0) batch_marks[bytes / 64] &= (std::uint64_t{1} << (bytes % 64)) - 1;
 
   if (narrow::mode == narrow::Mode::patterns) {
     const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
@@ -953,7 +1048,12 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
       ++narrow::pattern_count[~few_bits_at(batch_zeros, r * s) & cells];
     }
   } else if (narrow::mode == narrow::Mode::runs) {
-    if (narrow::by_zeros) {
+    if (narrow::by_zeros && narrow::by_marks) {
+      with_unrolled<16>(narrow::zeros_unrolled, [&](auto u) {
+        constexpr int U = decltype(u)::kValue;
+        count_batch_runs_by_marks<U>(bytes, m, s);
+      });
+    } else if (narrow::by_zeros) {
       with_unrolled(narrow::zeros_unrolled, [&](auto u) {
         with_unrolled(narrow::last_zeros_unrolled, [&](auto ul) {
           constexpr int U = decltype(u)::kValue;

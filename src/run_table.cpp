@@ -469,14 +469,15 @@ TablePlan table_plan() {
             kernel_in_use,
             narrow::mode,
             zeros ? narrow::zeros_unrolled : 0,
-            zeros ? narrow::last_zeros_unrolled : 0};
+            zeros ? narrow::last_zeros_unrolled : 0,
+            zeros && narrow::by_marks};
   }
   // The wide table takes a row's last word like the others.
   const bool zeros =
       planned && direct == 0 && by_zeros && !*kernel_set(kernel_in_use).vector_positions;
   const int unrolled = zeros ? zeros_unrolled : 0;
-  return {planned,  direct,  logged_from, by_zeros, batched, kernel_in_use, narrow::Mode::none,
-          unrolled, unrolled};
+  return {planned,  direct,   logged_from, by_zeros, batched, kernel_in_use, narrow::Mode::none,
+          unrolled, unrolled, false};
 }
 
 void force_direct_widths(int widths) {

@@ -106,6 +106,9 @@ struct TablePlan {
   // grid), where positions come a bit at a time; otherwise 0.
   int zeros_unrolled;
   int last_zeros_unrolled;
+  // For a narrow grid by zeros: they are taken from the marks of whole
+  // batches, not row by row (narrow_state.h).
+  bool narrow_marks;
 };
 TablePlan table_plan();
 

@@ -352,6 +352,8 @@ struct PlanCase {
   int vector_direct_widths = -1;
   // The first diagonal logged, where it is neither m nor the only choice.
   int logged_from = -1;
+  // A narrow grid by zeros takes them from the marks of whole batches.
+  bool narrow_marks = false;
 };
 
 std::string random_row(int m, double density, unsigned seed) {
@@ -406,15 +408,19 @@ const PlanCase kPlans[] = {
      narrow::Mode::patterns},
     {"widest_patterns", 16, [](int m) { return zeros(m); }, 0, false, false, false,
      narrow::Mode::patterns},
-    // Without windows, runs are found by zeros unless zeros far outnumber them.
-    // Rows of few zeros take fewer of their positions without a branch.
+    // Without windows, runs are found by zeros unless zeros far outnumber them:
+    // from the marks of whole batches where rows are short or their zeros
+    // few, as many marks to a word taken without a branch as are likely;
+    // row by row where the rows' words hold many zeros, fewer of them
+    // without a branch in a last word of few cells.
     {"narrowest_runs", 17, [](int m) { return ones(m); }, 0, false, true, false, narrow::Mode::runs,
-     2, 2},
+     8, 8, -1, -1, true},
+    {"short_dense_narrow_runs", 33, [](int m) { return repeated("111111110", m); }, 0, false, true,
+     false, narrow::Mode::runs, 16, 16, -1, -1, true},
     {"rare_zeros_narrow", 200, [](int m) { return random_row(m, 0.98, 8); }, 0, false, true, false,
-     narrow::Mode::runs, 4, 2},
+     narrow::Mode::runs, 4, 4, -1, -1, true},
     {"dense_narrow_runs", 100, [](int m) { return random_row(m, 0.9, 7); }, 0, false, true, false,
      narrow::Mode::runs, 8, 8},
-    // A last word of one cell holds few zeros however many the others hold.
     {"dense_past_a_word", 65, [](int m) { return random_row(m, 0.9, 9); }, 0, false, true, false,
      narrow::Mode::runs, 8, 2},
     {"long_runs_among_zeros", 100, [](int m) { return repeated("1111100000", m); }, 0, false, false,
@@ -466,6 +472,7 @@ TEST_P(Plans, FirstRowChoosesThePlan) {
   const bool unrolled = c.by_zeros && c.direct_widths == 0 && !vector_positions;
   EXPECT_EQ(plan.zeros_unrolled, unrolled ? c.zeros_unrolled : 0);
   EXPECT_EQ(plan.last_zeros_unrolled, unrolled ? c.last_zeros_unrolled : 0);
+  EXPECT_EQ(plan.narrow_marks, c.narrow_marks && narrow_by_zeros);
   EXPECT_EQ(plan.batched, c.batched);
   EXPECT_EQ(plan.narrow, c.narrow);
   EXPECT_FALSE(table_plan().planned) << "clear_table forgets the plan";
