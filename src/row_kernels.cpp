@@ -1082,10 +1082,16 @@ std::uint64_t space_bits_of(const char *p) {
   return vec::space_bits(p);
 }
 
-std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t max_rows,
-                            const char **after) {
+namespace {
+
+// Takes up to max_rows rows of the layout of the row at p, as record_strided
+// does, and returns how many; sets *after past the last word taken and
+// *broke when a row of another layout stopped them.
+std::int64_t strided_rows(const char *p, const char *end, int m, std::int64_t max_rows,
+                          const char **after, bool *broke) {
   // The layout is the first row's: its word, which may be longer than m,
   // and the whitespace after it.
+  *broke = false;
   const long reach = end - p < narrow::kMaxStride ? end - p : narrow::kMaxStride;
   int w = m;
   while (w < reach && !is_space(p[w])) ++w;
@@ -1104,7 +1110,10 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
     const int got = strided_batch(p, static_cast<int>(want), m, w, gap, s);
     taken += got;
     p += static_cast<long>(got) * s;
-    if (got < want) break;
+    if (got < want) {
+      *broke = true;
+      break;
+    }
   }
   if (narrow::windows > 0 && taken > 0) {
     // The windows of all the rows taken, in one pass: the byte counters of
@@ -1118,6 +1127,30 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
   }
   // Past the last word, so that the reader goes on with the next one.
   if (taken > 0) *after = p - s + w;
+  return taken;
+}
+
+}  // namespace
+
+std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t max_rows,
+                            const char **after) {
+  // Separators that change every few rows break a layout every few rows.
+  // Rows of more than 16 cells take up the next layout here, after the
+  // whitespace that ended the last word, rather than back in the reader:
+  // a return to it and its search for the next word cost about 190
+  // instructions a break (callgrind, 33 columns, a new separator every 1
+  // to 8 rows). Words of up to 16 cells stop at a break, and the rest of
+  // the block goes to record_words.
+  std::int64_t taken = 0;
+  while (taken < max_rows) {
+    bool broke = false;
+    const std::int64_t rows = strided_rows(p, end, m, max_rows - taken, after, &broke);
+    taken += rows;
+    if (rows == 0 || !broke || m <= narrow::kPatternsUpTo) break;
+    p = *after;  // the whitespace after the last word, then the next word
+    while (p < end && is_space(*p)) ++p;
+    if (p == end) break;
+  }
   return taken;
 }
 

@@ -200,6 +200,18 @@ const FastPathCase kCases[] = {
        return random_grid(30000, 12, 0.7, 7, [&](int i) { return separators[(i / 5) % 6]; });
      },
      kReference},
+    // Wider rows take up each new layout where the last one broke, and stop
+    // at n however many layouts they went through: the words after the
+    // grid, all ones, would decide the answer.
+    {"narrow_layouts_stop_at_n",
+     [] {
+       const char *separators[] = {"\n", "\r\n", " ", "\t\t"};
+       std::string text =
+           random_grid(5000, 40, 0.9, 15, [&](int i) { return separators[(i / 3) % 4]; });
+       for (int i = 0; i < 100; ++i) text += ones(40) + separators[i % 4];
+       return text;
+     },
+     kReference},
     // Separators that change every row or few rows leave the rows of up to
     // 16 cells to be found word by word, taken as patterns.
     {"narrow_words_of_one_cell",
