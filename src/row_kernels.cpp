@@ -870,6 +870,39 @@ inline void count_batch_long_runs(int bytes, int s) {
   }
 }
 
+// Counts in gap_count the runs that end at the zero columns columns[0 ...
+// count), a row's end taken as a zero at column m: each run starts just past
+// the zero before it, or at column 0 after a row's end, as after
+// columns[-1], which is m. Overwrites the columns. Always inlined into its
+// two callers (as a call: 1 to 3.5% more instructions on narrow rows by
+// zeros, AVX2).
+__attribute__((always_inline)) inline void count_gaps(std::int32_t *columns, int count, int m) {
+  std::uint32_t *const counts = narrow::gap_count[0];
+#if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+  // Each run's counter, first * kNarrowBelow + zero, a vector at a time and
+  // in place, from the last vector down so that no vector overwrites the
+  // columns before it that are still to be read (lanes past count hold
+  // junk); then the increments alone.
+  const Index ends = splat_index(m);
+  const Index one = splat_index(1);
+  const Index row_length = splat_index(narrow::kNarrowBelow);
+  for (int i = (count - 1) / kIndexLanes * kIndexLanes; i >= 0; i -= kIndexLanes) {
+    const Index before = load_indexes(columns + i - 1);
+    const Index first = zero_where_equal(before, ends, add_indexes(before, one));
+    store_indexes(columns + i,
+                  add_indexes(small_product(first, row_length), load_indexes(columns + i)));
+  }
+  count_indexes(counts, columns, count);
+#else
+  std::int32_t first = 0;  // just past the previous zero of the row
+  for (int i = 0; i < count; ++i) {
+    const std::int32_t zero = columns[i];
+    ++counts[first * narrow::kNarrowBelow + zero];
+    first = zero == m ? 0 : zero + 1;
+  }
+#endif
+}
+
 // The same, with no windows, from the zeros of each row of the batch: a run
 // is the stretch between two consecutive zeros of a row, with a zero taken
 // past its last cell, so a zero costs one position and one increment, in
@@ -898,30 +931,7 @@ inline void count_batch_runs_by_zeros(int rows, int m, int s) {
     count += flatten<UL>(last_zeros & last_cells, 64 * last, zeros + count);
     zeros[count++] = m;
   }
-  std::uint32_t *const counts = narrow::gap_count[0];
-#if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
-  // Each zero's counter, first * kNarrowBelow + zero with first = 0 after a
-  // row's end, a vector at a time and in place, from the last vector down so
-  // that no vector overwrites the zeros before it that are still to be read
-  // (lanes past count hold junk); then the increments alone.
-  const Index ends = splat_index(m);
-  const Index one = splat_index(1);
-  const Index row_length = splat_index(narrow::kNarrowBelow);
-  for (int i = (count - 1) / kIndexLanes * kIndexLanes; i >= 0; i -= kIndexLanes) {
-    const Index before = load_indexes(zeros + i - 1);
-    const Index first = zero_where_equal(before, ends, add_indexes(before, one));
-    store_indexes(zeros + i,
-                  add_indexes(small_product(first, row_length), load_indexes(zeros + i)));
-  }
-  count_indexes(counts, zeros, count);
-#else
-  std::int32_t first = 0;  // just past the previous zero of the row
-  for (int i = 0; i < count; ++i) {
-    const std::int32_t zero = zeros[i];
-    ++counts[first * narrow::kNarrowBelow + zero];
-    first = zero == m ? 0 : zero + 1;
-  }
-#endif
+  count_gaps(zeros, count, m);
 }
 
 // The same from the batch's marks, the zeros of its rows and the byte just
@@ -939,37 +949,22 @@ inline void count_batch_runs_by_marks(int bytes, int m, int s) {
     count += flatten<U>(batch_marks[t], 64 * t, marks + count);
   }
   const std::uint64_t inverse = inverse_of(s);
-  std::uint32_t *const counts = narrow::gap_count[0];
-  marks[-1] = m;  // a column: a row ends before the batch
 #if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
-  // The columns in place, then each run's counter as in
-  // count_batch_runs_by_zeros (lanes past count hold junk).
   const Index inverses = splat_index(static_cast<int>(static_cast<std::uint32_t>(inverse)));
   const Index strides = splat_index(s);
   for (int i = 0; i < count; i += kIndexLanes) {
     const Index at = load_indexes(marks + i);
     store_indexes(marks + i, sub_indexes(at, small_product(quotients(at, inverses), strides)));
   }
-  const Index ends = splat_index(m);
-  const Index one = splat_index(1);
-  const Index row_length = splat_index(narrow::kNarrowBelow);
-  for (int i = (count - 1) / kIndexLanes * kIndexLanes; i >= 0; i -= kIndexLanes) {
-    const Index before = load_indexes(marks + i - 1);
-    const Index first = zero_where_equal(before, ends, add_indexes(before, one));
-    store_indexes(marks + i,
-                  add_indexes(small_product(first, row_length), load_indexes(marks + i)));
-  }
-  count_indexes(counts, marks, count);
 #else
-  std::int32_t first = 0;  // just past the previous mark of the row
   for (int i = 0; i < count; ++i) {
-    const std::int32_t at = marks[i];
-    const auto row = static_cast<std::int32_t>((static_cast<std::uint64_t>(at) * inverse) >> 32);
-    const std::int32_t column = at - row * s;
-    ++counts[first * narrow::kNarrowBelow + column];
-    first = column == m ? 0 : column + 1;
+    const auto row =
+        static_cast<std::int32_t>((static_cast<std::uint64_t>(marks[i]) * inverse) >> 32);
+    marks[i] -= row * s;
   }
 #endif
+  marks[-1] = m;  // a row ends before the batch
+  count_gaps(marks, count, m);
 }
 
 // Words of a narrow grid of at most kPatternsUpTo cells, whatever the
