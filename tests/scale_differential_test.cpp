@@ -86,6 +86,10 @@ const Shape kShapes[] = {
     {"512 columns",                Content::kVaryingDensity, First::kOnes,        2000,  512,  0.95, 1.0, Layout::kLF,       0,     113},
     {"513 columns",                Content::kVaryingDensity, First::kRandom,      2000,  513,  0.3, 1.0, Layout::kMixed,     0,     114},
     {"5004 columns",               Content::kVaryingDensity, First::kRandom,      600,   5004, 0.5, 1.0, Layout::kLF,        0,     115},
+    // Narrow rows whose separators change every few rows: each new layout
+    // taken up where the last broke, with runs from marks or windows.
+    {"33 columns, mixed",          Content::kVaryingDensity, First::kOnes,        8000,  33,   0.8, 1.0, Layout::kMixed,     0,     116},
+    {"100 columns, mixed",         Content::kVaryingDensity, First::kRandom,      5000,  100,  0.4, 1.0, Layout::kMixed,     65537, 117},
     // Many identical rows: counts pass every multiple of the flush period.
     {"blocks of 8",                Content::kIdenticalBlocks, First::kOnes,       20000, 8,    0.5, 1.0, Layout::kCRLF,      0,     209},
     {"blocks of 64",               Content::kIdenticalBlocks, First::kOnes,       20000, 64,   0.5, 1.0, Layout::kLF,        65537, 201},
