@@ -43,12 +43,12 @@ std::uint32_t interval_bits(int l, int d) {
 // SSE2: m = 17 to 33 at density 0.9, 0.77 to 0.93; m = 40, 1.0 and 1.03;
 // m = 64, 1.20 and 1.22; density 0.95 to 0.99 at 17 to 200 columns, 0.62 to
 // 1.01.)
-bool marks_beat_rows(int m, int zeros, int marks_unrolled) {
+// The unrollings are those of a row's whole words and its last word, and of
+// a batch word of marks.
+bool marks_beat_rows(int m, int zeros, int row_unrolled, int last_unrolled, int marks_unrolled) {
   const auto positions = [](int unrolled) { return 4.5 * unrolled + 6; };
   const int whole_words = (m - 1) / 64;
-  const int last_cells = m - 64 * whole_words;
-  const double rows = whole_words * positions(unrolled_positions(zeros, m, 64)) +
-                      positions(unrolled_positions(zeros, m, last_cells)) + 25;
+  const double rows = whole_words * positions(row_unrolled) + positions(last_unrolled) + 25;
   const double marks = (m + 1) / 64.0 * positions(marks_unrolled) + 3.0 * (zeros + 1);
   return marks < rows;
 }
@@ -89,7 +89,8 @@ Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros, bool v
     // A batch's marks, its zeros and the ends of its rows, come about m + 1
     // bytes apart, zeros + 1 to a row.
     const int marks_unrolled = unrolled_positions(zeros + 1, m + 1, 64, 16);
-    by_marks = by_zeros && marks_beat_rows(m, zeros, marks_unrolled);
+    by_marks =
+        by_zeros && marks_beat_rows(m, zeros, zeros_unrolled, last_zeros_unrolled, marks_unrolled);
     if (by_marks) zeros_unrolled = last_zeros_unrolled = marks_unrolled;
   }
   return mode;
