@@ -1032,10 +1032,13 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
   if (rows == 0) return 0;
   batch_zeros[(bytes + 63) / 64] = 0;
   batch_zeros[(bytes + 63) / 64 + 1] = 0;
-  // The word a row break was found in holds ones past the new end.
-  if (bytes % 64 != 0) batch_ones[bytes / 64] &= (std::uint64_t{1} << (bytes % 64)) - 1;
+  // The word a row break was found in holds ones and marks past the new end.
+  if (bytes % 64 != 0) {
+    const std::uint64_t before_end = (std::uint64_t{1} << (bytes % 64)) - 1;
+    batch_ones[bytes / 64] &= before_end;
+    batch_marks[bytes / 64] &= before_end;
+  }
   batch_ones[(bytes + 63) / 64] = 0;
-  if (bytes % 64 != 0) batch_marks[bytes / 64] &= (std::uint64_t{1} << (bytes % 64)) - 1;
 
   if (narrow::mode == narrow::Mode::patterns) {
     const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
