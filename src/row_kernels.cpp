@@ -993,20 +993,33 @@ enum class Keeps { nothing, zeros, one_cells, marks };
 template <Keeps kKeeps>
 inline int scan_batch(const char *p, int rows, int s, const PeriodMasks &masks, int period) {
   const int words_per_period = period / 64;
-  int bytes = rows * s;
-  for (int t = 0, e = 0; 64 * t < bytes; ++t) {
-    const int left = bytes - 64 * t;
-    const std::uint64_t inside = left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-    if constexpr (kKeeps != Keeps::nothing) batch_zeros[t] = vec::zero_bits(p + 64 * t);
+  const int bytes = rows * s;
+  // Keeps what kKeeps says of the batch's word at offset e of the period and
+  // returns its bytes, of those in `inside`, that break the layout. The
+  // whole words go first and the last one, which may hold fewer of the
+  // batch's bytes, after them: the test of every word's bytes was 5 of the
+  // loop's 20 instructions. What is kept of the bytes past the batch
+  // strided_batch cuts off.
+  const auto check = [&](int word, int e, std::uint64_t inside) __attribute__((always_inline)) {
+    if constexpr (kKeeps != Keeps::nothing) batch_zeros[word] = vec::zero_bits(p + 64 * word);
     if constexpr (kKeeps == Keeps::one_cells) {
-      batch_ones[t] = ~batch_zeros[t] & masks.cells[e] & inside;
+      batch_ones[word] = ~batch_zeros[word] & masks.cells[e];
     }
     if constexpr (kKeeps == Keeps::marks) {
-      batch_marks[t] = ((batch_zeros[t] & masks.cells[e]) | masks.ends[e]) & inside;
+      batch_marks[word] = (batch_zeros[word] & masks.cells[e]) | masks.ends[e];
     }
-    const std::uint64_t wrong = (vec::space_bits(p + 64 * t) ^ masks.spaces[e]) & inside;
+    return (vec::space_bits(p + 64 * word) ^ masks.spaces[e]) & inside;
+  };
+  const int whole = bytes / 64;
+  int e = 0;
+  for (int t = 0; t < whole; ++t) {
+    const std::uint64_t wrong = check(t, e, ~std::uint64_t{0});
     if (wrong != 0) return (64 * t + __builtin_ctzll(wrong)) / s * s;
     if (++e == words_per_period) e = 0;
+  }
+  if (bytes % 64 != 0) {
+    const std::uint64_t wrong = check(whole, e, (std::uint64_t{1} << (bytes % 64)) - 1);
+    if (wrong != 0) return (64 * whole + __builtin_ctzll(wrong)) / s * s;
   }
   return bytes;
 }
@@ -1032,7 +1045,8 @@ int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
   if (rows == 0) return 0;
   batch_zeros[(bytes + 63) / 64] = 0;
   batch_zeros[(bytes + 63) / 64 + 1] = 0;
-  // The word a row break was found in holds ones and marks past the new end.
+  // The last word, or the one a row break was found in, holds ones and
+  // marks past the batch's end.
   if (bytes % 64 != 0) {
     const std::uint64_t before_end = (std::uint64_t{1} << (bytes % 64)) - 1;
     batch_ones[bytes / 64] &= before_end;
