@@ -794,21 +794,24 @@ inline void count_batch_windows(narrow::WindowCounters &c, const char *p, int by
     if (last - first <= per_period) {
       count_short_batch_windows<K>(c, p, bytes, first, last);
     } else {
+      // Only the batch's last word may hold fewer than 64 of its bytes; the
+      // words before it take no test of their own (it was 6 of a word's
+      // 40 instructions, AVX2, 4 windows).
+      const int whole = last < bytes / 64 ? last : bytes / 64;
       for (int e = 0; e < per_period && first + e < last; ++e) {
         vec::Tally tallies[K];
         for (vec::Tally &t : tallies) t = vec::no_tally();
-        int seen = 0;
-        for (int t = first + e; t < last; t += per_period, ++seen) {
-          // batch_word's own test, written out: with the copy's buffer in
-          // the loop the tallies lost registers (callgrind, m = 8, SSE2:
-          // 7% more instructions).
-          if (bytes - 64 * t >= 64) {
-            tally_windows<K>(tallies, p + 64 * t);
-          } else {
-            alignas(64) char tail[64 + kRowSlack];
-            tally_windows<K>(tallies, batch_word(p, bytes, t, tail));
-          }
+        int t = first + e;
+        for (; t < whole; t += per_period) tally_windows<K>(tallies, p + 64 * t);
+        if (t < last) {
+          // batch_word's copy, apart from the loop: with the copy's buffer
+          // in it the tallies lost registers (callgrind, m = 8, SSE2: 7%
+          // more instructions).
+          alignas(64) char tail[64 + kRowSlack];
+          tally_windows<K>(tallies, batch_word(p, bytes, t, tail));
+          t += per_period;
         }
+        const int seen = (t - (first + e)) / per_period;
         for (int k = 0; k < K; ++k) vec::add_unset(c.bytes[k] + 64 * e, tallies[k], seen);
       }
     }
