@@ -730,15 +730,32 @@ inline std::uint64_t few_bits_at(const std::uint64_t *bits, int x) {
 }
 static_assert(narrow::kPatternsUpTo <= kFewBits, "a pattern's cells are few bits");
 
-// Tallies at offsets q ... q + 63 of the period, for the widths 1 ... K,
-// the rows whose cells from there on hold a zero. The body of the tallies'
-// loop, so always inlined.
+// The tallies of one pass of the tallies' loop: G tallies' bytes of a word
+// (see vector_layer.h) for each of K windows, as many as keep them all in
+// registers. Eight vector registers of the sixteen measured best: whole
+// words' tallies spilled to the stack on every word with SSE2 and 4
+// windows, or AVX2 and 8; one tally's bytes at a time cost the loop's
+// steps and additions more often.
 template <int K>
-__attribute__((always_inline)) inline void tally_windows(vec::Tally (&tallies)[K], const char *p) {
-  vec::Mask window = vec::zeros_of(vec::load(p));
-  for (int k = 0; k < K; ++k) {
-    if (k > 0) window = vec::either(window, vec::zeros_of(vec::load(p + k)));
-    tallies[k] = vec::tally(tallies[k], window);
+constexpr int tally_group() {
+  int g = 64 / vec::kTallyBytes;
+  while (g > 1 && K * g > 12) g /= 2;
+  return g;
+}
+
+// Tallies at offsets q ... q + G * vec::kTallyBytes - 1 of the period, for
+// the widths 1 ... K, the rows whose cells from there on hold a zero. The
+// body of the tallies' loop, so always inlined.
+template <int K, int G>
+__attribute__((always_inline)) inline void tally_windows(vec::Tally (&tallies)[K][G],
+                                                         const char *p) {
+  for (int g = 0; g < G; ++g) {
+    const char *at = p + g * vec::kTallyBytes;
+    vec::TallyMask window = vec::tally_zeros(at);
+    for (int k = 0; k < K; ++k) {
+      if (k > 0) window = vec::tally_either(window, vec::tally_zeros(at + k));
+      tallies[k][g] = vec::tally(tallies[k][g], window);
+    }
   }
 }
 
@@ -794,25 +811,37 @@ inline void count_batch_windows(narrow::WindowCounters &c, const char *p, int by
     if (last - first <= per_period) {
       count_short_batch_windows<K>(c, p, bytes, first, last);
     } else {
-      // Only the batch's last word may hold fewer than 64 of its bytes; the
-      // words before it take no test of their own (it was 6 of a word's
-      // 40 instructions, AVX2, 4 windows).
+      // A word's tallies are taken a group at a time (see tally_group),
+      // each group over every period. Only the batch's last word may hold
+      // fewer than 64 of its bytes; the words before it take no test of
+      // their own (it was 6 of a word's 40 instructions, AVX2, 4 windows).
+      constexpr int G = tally_group<K>();
+      constexpr int kGroupBytes = G * vec::kTallyBytes;
       const int whole = last < bytes / 64 ? last : bytes / 64;
       for (int e = 0; e < per_period && first + e < last; ++e) {
-        vec::Tally tallies[K];
-        for (vec::Tally &t : tallies) t = vec::no_tally();
-        int t = first + e;
-        for (; t < whole; t += per_period) tally_windows<K>(tallies, p + 64 * t);
-        if (t < last) {
-          // batch_word's copy, apart from the loop: with the copy's buffer
-          // in it the tallies lost registers (callgrind, m = 8, SSE2: 7%
-          // more instructions).
-          alignas(64) char tail[64 + kRowSlack];
-          tally_windows<K>(tallies, batch_word(p, bytes, t, tail));
-          t += per_period;
+        for (int part = 0; part < 64; part += kGroupBytes) {
+          vec::Tally tallies[K][G];
+          for (auto &window : tallies) {
+            for (vec::Tally &t : window) t = vec::no_tally();
+          }
+          int t = first + e;
+          for (; t < whole; t += per_period) tally_windows<K, G>(tallies, p + 64 * t + part);
+          if (t < last) {
+            // batch_word's copy, apart from the loop: with the copy's buffer
+            // in it the tallies lost registers (callgrind, m = 8, SSE2: 7%
+            // more instructions).
+            alignas(64) char tail[64 + kRowSlack];
+            tally_windows<K, G>(tallies, batch_word(p, bytes, t, tail) + part);
+            t += per_period;
+          }
+          const int seen = (t - (first + e)) / per_period;
+          for (int k = 0; k < K; ++k) {
+            for (int g = 0; g < G; ++g) {
+              vec::add_unset(c.bytes[k] + 64 * e + part + g * vec::kTallyBytes, tallies[k][g],
+                             seen);
+            }
+          }
         }
-        const int seen = (t - (first + e)) / per_period;
-        for (int k = 0; k < K; ++k) vec::add_unset(c.bytes[k] + 64 * e, tallies[k], seen);
       }
     }
     const int reached = 64 * (last - first < per_period ? last - first : per_period);

@@ -92,7 +92,18 @@ VEC_INLINE void count_unset(std::uint8_t *counter, Mask m) {
 // Byte counters in registers, for a loop that visits the same counters many
 // times: tally adds one for every byte a mask holds, and add_unset adds to
 // the counters in memory, for masks_seen masks tallied, one for every byte
-// of them that did not hold.
+// of them that did not hold. A tally covers kTallyBytes bytes, as few as one
+// register holds, so that a loop can keep a tally for each of several masks
+// in registers; tally_zeros and tally_either are zeros_of and either for
+// those bytes.
+constexpr int kTallyBytes = 64;
+using TallyMask = Mask;
+VEC_INLINE TallyMask tally_zeros(const char *p) {
+  return zeros_of(load(p));
+}
+VEC_INLINE TallyMask tally_either(TallyMask a, TallyMask b) {
+  return either(a, b);
+}
 using Tally = __m512i;
 VEC_INLINE Tally no_tally() {
   return _mm512_setzero_si512();
@@ -239,23 +250,29 @@ VEC_INLINE void count_unset(std::uint8_t *counter, const Mask &m) {
     store_aligned(at, lane_add(load_aligned(at), lane_add(m.lane[i], splat(1))));
   }
 }
-// Byte counters in registers: see the AVX-512 form.
-using Tally = Bytes;
+// Byte counters in registers: see the AVX-512 form. A tally is one lane:
+// tallies of whole 64-byte words would take four registers each with SSE2,
+// and the four tallies of four windows every register there is (the loop
+// spilled each tally to the stack on every word).
+constexpr int kTallyBytes = kLaneBytes;
+using TallyMask = Lane;
+VEC_INLINE TallyMask tally_zeros(const char *p) {
+  return equal(load_lane(p), splat('0'));
+}
+VEC_INLINE TallyMask tally_either(TallyMask a, TallyMask b) {
+  return lane_or(a, b);
+}
+using Tally = Lane;
 VEC_INLINE Tally no_tally() {
-  Tally t;
-  for (Lane &l : t.lane) l = splat(0);
-  return t;
+  return splat(0);
 }
-VEC_INLINE Tally tally(Tally t, const Mask &m) {
-  for (int i = 0; i < kLanes; ++i) t.lane[i] = lane_sub(t.lane[i], m.lane[i]);
-  return t;
+VEC_INLINE Tally tally(Tally t, TallyMask m) {
+  return lane_sub(t, m);
 }
-VEC_INLINE void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen) {
-  const Lane seen = splat(static_cast<unsigned char>(masks_seen));
-  for (int i = 0; i < kLanes; ++i) {
-    std::uint8_t *at = counter + kLaneBytes * i;
-    store_aligned(at, lane_sub(lane_add(load_aligned(at), seen), t.lane[i]));
-  }
+VEC_INLINE void add_unset(std::uint8_t *counter, Tally t, int masks_seen) {
+  store_aligned(
+      counter,
+      lane_sub(lane_add(load_aligned(counter), splat(static_cast<unsigned char>(masks_seen))), t));
 }
 
 #elif VECTOR_LAYER_NEON
@@ -316,7 +333,15 @@ VEC_INLINE void count_unset(std::uint8_t *counter, const Mask &m) {
   vst4q_u8(counter, c);
 }
 // Byte counters in registers, in the order of the counters' vld4q: see the
-// AVX-512 form.
+// AVX-512 form. A tally covers a whole word, in that order.
+constexpr int kTallyBytes = 64;
+using TallyMask = Mask;
+VEC_INLINE TallyMask tally_zeros(const char *p) {
+  return zeros_of(load(p));
+}
+VEC_INLINE TallyMask tally_either(const TallyMask &a, const TallyMask &b) {
+  return either(a, b);
+}
 using Tally = uint8x16x4_t;
 VEC_INLINE Tally no_tally() {
   Tally t;
@@ -415,6 +440,14 @@ VEC_INLINE void count_unset(std::uint8_t *counter, const Mask &m) {
 }
 // Byte counters in registers: see the AVX-512 form. No byte of a tally
 // passes masks_seen, so neither sum carries or borrows across bytes.
+constexpr int kTallyBytes = 64;
+using TallyMask = Mask;
+VEC_INLINE TallyMask tally_zeros(const char *p) {
+  return zeros_of(load(p));
+}
+VEC_INLINE TallyMask tally_either(const TallyMask &a, const TallyMask &b) {
+  return either(a, b);
+}
 using Tally = Bytes;
 VEC_INLINE Tally no_tally() {
   return Tally{};
