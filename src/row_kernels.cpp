@@ -239,12 +239,17 @@ inline int collect(const char *cells, int m, std::int32_t *at) {
   return kZeros ? collect_zeros<U>(m, at) : collect_ends<K>(m, at);
 }
 
+// Counts the runs of bounds, as apply_ends does, and may overwrite them;
+// defined below with the index vectors.
+template <bool kLogs>
+void count_ends(std::int32_t *bounds, int count);
+
 template <bool kLogs, bool kZeros>
-inline void apply(const std::int32_t *at, int count) {
+inline void apply(std::int32_t *at, int count) {
   if constexpr (kZeros) {
     apply_zeros<kLogs>(at, count);
   } else {
-    apply_ends<kLogs>(at, count);
+    count_ends<kLogs>(at, count);
   }
 }
 
@@ -414,6 +419,20 @@ inline int greater_lanes(Index a, Index b) {
 inline Index zero_where_equal(Index a, Index b, Index v) {
   return _mm256_andnot_si256(_mm256_cmpeq_epi32(a, b), v);
 }
+// The pairs p[0 ... 2 * kIndexLanes) as the vector of their first values
+// and that of their second ones, in order.
+inline void split_pairs(const std::int32_t *p, Index *firsts, Index *seconds) {
+  const __m256 low = _mm256_castsi256_ps(load_indexes(p));
+  const __m256 high = _mm256_castsi256_ps(load_indexes(p + kIndexLanes));
+  // Within each half the pairs of low, then those of high; the halves'
+  // middle quarters then change places.
+  *firsts = _mm256_permute4x64_epi64(
+      _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))),
+      _MM_SHUFFLE(3, 1, 2, 0));
+  *seconds = _mm256_permute4x64_epi64(
+      _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))),
+      _MM_SHUFFLE(3, 1, 2, 0));
+}
 // x / s in each lane, as (x * inverse) >> 32 for inverse = inverse_of(s):
 // the products of the even lanes and of the odd ones, each lane's quotient
 // the high half of its own.
@@ -489,6 +508,12 @@ inline int greater_lanes(Index a, Index b) {
 }
 inline Index zero_where_equal(Index a, Index b, Index v) {
   return _mm_andnot_si128(_mm_cmpeq_epi32(a, b), v);
+}
+inline void split_pairs(const std::int32_t *p, Index *firsts, Index *seconds) {
+  const __m128 low = _mm_castsi128_ps(load_indexes(p));
+  const __m128 high = _mm_castsi128_ps(load_indexes(p + kIndexLanes));
+  *firsts = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
+  *seconds = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 inline Index quotients(Index x, Index inverse) {
   const __m128i even = _mm_srli_epi64(_mm_mul_epu32(x, inverse), 32);
@@ -586,6 +611,52 @@ inline void count_indexes(Counter *counters, const std::int32_t *at, int count) 
   }
   for (; i < count; ++i) ++counters[at[i]];
 }
+
+#if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+// The runs' counter indexes a vector at a time, as collect_zero_indexes
+// takes them, written over the first half of bounds, then the increments:
+// one by one, with the log's test of every run, they were a third of the
+// instructions of wide rows of varying density (AVX2). A vector's writes
+// stay behind its reads. Lanes past the runs hold junk, which the count
+// leaves out, and are never logged.
+template <bool kLogs>
+void count_ends(std::int32_t *bounds, int count) {
+  const int runs = count / 2;
+  // A vector's set-up costs more than a few runs one by one (rows of one
+  // long run: 1.03 of the instructions).
+  if (runs < kIndexLanes) {
+    apply_ends<kLogs>(bounds, count);
+    return;
+  }
+  const Index one = splat_index(1);
+  const Index strides = splat_index(stride);
+  const Index shorter = splat_index(logged_from - 1);
+  for (int i = 0; i < runs; i += kIndexLanes) {
+    Index first;
+    Index stop;  // the zero, or the row's end, after the run
+    split_pairs(bounds + 2 * i, &first, &stop);
+    const Index length = sub_indexes(stop, first);  // d + 1
+    Index index = add_indexes(small_product(length, strides), first);
+    if constexpr (kLogs) {
+      const Index d = sub_indexes(length, one);
+      const int valid = runs - i >= kIndexLanes ? (1 << kIndexLanes) - 1 : (1 << (runs - i)) - 1;
+      const int long_runs = greater_lanes(d, shorter) & valid;
+      if (long_runs != 0) {
+        const Index entries = add_indexes(shift_to_length(d), first);
+        table::logged += store_lanes(table::run_log + table::logged, entries, long_runs);
+        index = blend_lanes(index, first, long_runs);
+      }
+    }
+    store_indexes(bounds + i, index);
+  }
+  count_indexes(cou, bounds, runs);
+}
+#else
+template <bool kLogs>
+void count_ends(std::int32_t *bounds, int count) {
+  apply_ends<kLogs>(bounds, count);
+}
+#endif
 
 template <int K, bool kLogs, int U>
 inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int gap,
