@@ -966,11 +966,32 @@ inline void count_batch_long_runs(int bytes, int s) {
   const int count = collect_ends_of<K, (K > 0 ? 2 : 8)>(batch_ones, bytes, batch_bounds);
   const std::uint64_t inverse = inverse_of(s);
   std::int32_t *const counts = narrow::run_count[0];
+#if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+  // Each run's counter a vector at a time, written over the first half of
+  // the bounds as in count_ends, then the increments alone: one by one, a
+  // run's row, column and counter were 8 instructions (callgrind, 100
+  // columns, density 0.5, AVX2).
+  const int runs = count / 2;
+  const Index inverses = splat_index(static_cast<int>(static_cast<std::uint32_t>(inverse)));
+  const Index strides = splat_index(s);
+  const Index one = splat_index(1);
+  const Index row_length = splat_index(narrow::kNarrowBelow);
+  for (int i = 0; i < runs; i += kIndexLanes) {
+    Index first;
+    Index stop;
+    split_pairs(batch_bounds + 2 * i, &first, &stop);
+    const Index column = sub_indexes(first, small_product(quotients(first, inverses), strides));
+    const Index d = sub_indexes(sub_indexes(stop, first), one);
+    store_indexes(batch_bounds + i, add_indexes(small_product(d, row_length), column));
+  }
+  count_indexes(counts, batch_bounds, runs);
+#else
   for (int i = 0; i < count; i += 2) {
     const std::int32_t first = batch_bounds[i];
     const auto row = static_cast<std::int32_t>((static_cast<std::uint64_t>(first) * inverse) >> 32);
     ++counts[(batch_bounds[i + 1] - first - 1) * narrow::kNarrowBelow + (first - row * s)];
   }
+#endif
 }
 
 // Counts in gap_count the runs that end at the zero columns columns[0 ...
