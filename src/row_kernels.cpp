@@ -385,6 +385,61 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
   return written;
 }
 
+// Sixteen counter indexes to a vector, for the runs found from both ends
+// (count_ends, count_batch_long_runs): the operations of the AVX2 and SSE2
+// forms below. The masked forms of the shifts and multiplies, all lanes
+// set, stand for the plain ones, whose undefined source GCC 12 reports as
+// maybe uninitialized.
+using Index = __m512i;
+constexpr int kIndexLanes = 16;
+inline Index load_indexes(const std::int32_t *p) {
+  return _mm512_loadu_si512(p);
+}
+inline void store_indexes(std::int32_t *p, Index v) {
+  _mm512_storeu_si512(p, v);
+}
+inline Index splat_index(int v) {
+  return _mm512_set1_epi32(v);
+}
+inline Index add_indexes(Index a, Index b) {
+  return _mm512_add_epi32(a, b);
+}
+inline Index sub_indexes(Index a, Index b) {
+  return _mm512_sub_epi32(a, b);
+}
+inline Index small_product(Index a, Index b) {
+  return _mm512_maskz_madd_epi16(0xFFFF, a, b);
+}
+inline Index shift_to_length(Index d) {
+  return _mm512_maskz_slli_epi32(0xFFFF, d, kStartBits);
+}
+inline int greater_lanes(Index a, Index b) {
+  return _mm512_cmpgt_epi32_mask(a, b);
+}
+inline Index quotients(Index x, Index inverse) {
+  const __m512i even = _mm512_maskz_srli_epi64(0xFF, _mm512_maskz_mul_epu32(0xFF, x, inverse), 32);
+  const __m512i odd = _mm512_maskz_mul_epu32(0xFF, _mm512_maskz_srli_epi64(0xFF, x, 32), inverse);
+  return _mm512_mask_blend_epi32(0xAAAA, even, odd);
+}
+inline int store_lanes(std::uint32_t *out, Index v, int bits) {
+  _mm512_mask_compressstoreu_epi32(out, static_cast<__mmask16>(bits), v);
+  return __builtin_popcount(static_cast<unsigned>(bits));
+}
+inline Index blend_lanes(Index v, Index w, int bits) {
+  return _mm512_mask_blend_epi32(static_cast<__mmask16>(bits), v, w);
+}
+struct Pairs {
+  Index first;
+  Index second;
+};
+inline Pairs split_pairs(const std::int32_t *p) {
+  const __m512i low = load_indexes(p);
+  const __m512i high = load_indexes(p + kIndexLanes);
+  const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  return {_mm512_permutex2var_epi32(low, even, high),
+          _mm512_permutex2var_epi32(low, _mm512_add_epi32(even, _mm512_set1_epi32(1)), high)};
+}
+
 #elif VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
 #if VECTOR_LAYER_AVX2
 using Index = __m256i;
@@ -421,17 +476,21 @@ inline Index zero_where_equal(Index a, Index b, Index v) {
 }
 // The pairs p[0 ... 2 * kIndexLanes) as the vector of their first values
 // and that of their second ones, in order.
-inline void split_pairs(const std::int32_t *p, Index *firsts, Index *seconds) {
+struct Pairs {
+  Index first;
+  Index second;
+};
+inline Pairs split_pairs(const std::int32_t *p) {
   const __m256 low = _mm256_castsi256_ps(load_indexes(p));
   const __m256 high = _mm256_castsi256_ps(load_indexes(p + kIndexLanes));
   // Within each half the pairs of low, then those of high; the halves'
   // middle quarters then change places.
-  *firsts = _mm256_permute4x64_epi64(
-      _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))),
-      _MM_SHUFFLE(3, 1, 2, 0));
-  *seconds = _mm256_permute4x64_epi64(
-      _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))),
-      _MM_SHUFFLE(3, 1, 2, 0));
+  return {_mm256_permute4x64_epi64(
+              _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))),
+              _MM_SHUFFLE(3, 1, 2, 0)),
+          _mm256_permute4x64_epi64(
+              _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1))),
+              _MM_SHUFFLE(3, 1, 2, 0))};
 }
 // x / s in each lane, as (x * inverse) >> 32 for inverse = inverse_of(s):
 // the products of the even lanes and of the odd ones, each lane's quotient
@@ -509,11 +568,15 @@ inline int greater_lanes(Index a, Index b) {
 inline Index zero_where_equal(Index a, Index b, Index v) {
   return _mm_andnot_si128(_mm_cmpeq_epi32(a, b), v);
 }
-inline void split_pairs(const std::int32_t *p, Index *firsts, Index *seconds) {
+struct Pairs {
+  Index first;
+  Index second;
+};
+inline Pairs split_pairs(const std::int32_t *p) {
   const __m128 low = _mm_castsi128_ps(load_indexes(p));
   const __m128 high = _mm_castsi128_ps(load_indexes(p + kIndexLanes));
-  *firsts = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-  *seconds = _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)));
+  return {_mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0))),
+          _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1)))};
 }
 inline Index quotients(Index x, Index inverse) {
   const __m128i even = _mm_srli_epi64(_mm_mul_epu32(x, inverse), 32);
@@ -612,7 +675,7 @@ inline void count_indexes(Counter *counters, const std::int32_t *at, int count) 
   for (; i < count; ++i) ++counters[at[i]];
 }
 
-#if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+#if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
 // The runs' counter indexes a vector at a time, as collect_zero_indexes
 // takes them, written over the first half of bounds, then the increments:
 // one by one, with the log's test of every run, they were a third of the
@@ -632,9 +695,9 @@ void count_ends(std::int32_t *bounds, int count) {
   const Index strides = splat_index(stride);
   const Index shorter = splat_index(logged_from - 1);
   for (int i = 0; i < runs; i += kIndexLanes) {
-    Index first;
-    Index stop;  // the zero, or the row's end, after the run
-    split_pairs(bounds + 2 * i, &first, &stop);
+    const Pairs run = split_pairs(bounds + 2 * i);
+    const Index first = run.first;
+    const Index stop = run.second;                  // the zero, or the row's end, after the run
     const Index length = sub_indexes(stop, first);  // d + 1
     Index index = add_indexes(small_product(length, strides), first);
     if constexpr (kLogs) {
@@ -966,7 +1029,7 @@ inline void count_batch_long_runs(int bytes, int s) {
   const int count = collect_ends_of<K, (K > 0 ? 2 : 8)>(batch_ones, bytes, batch_bounds);
   const std::uint64_t inverse = inverse_of(s);
   std::int32_t *const counts = narrow::run_count[0];
-#if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+#if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
   // Each run's counter a vector at a time, written over the first half of
   // the bounds as in count_ends, then the increments alone: one by one, a
   // run's row, column and counter were 8 instructions (callgrind, 100
@@ -977,9 +1040,9 @@ inline void count_batch_long_runs(int bytes, int s) {
   const Index one = splat_index(1);
   const Index row_length = splat_index(narrow::kNarrowBelow);
   for (int i = 0; i < runs; i += kIndexLanes) {
-    Index first;
-    Index stop;
-    split_pairs(batch_bounds + 2 * i, &first, &stop);
+    const Pairs run = split_pairs(batch_bounds + 2 * i);
+    const Index first = run.first;
+    const Index stop = run.second;
     const Index column = sub_indexes(first, small_product(quotients(first, inverses), strides));
     const Index d = sub_indexes(sub_indexes(stop, first), one);
     store_indexes(batch_bounds + i, add_indexes(small_product(d, row_length), column));
