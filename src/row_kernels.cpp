@@ -602,37 +602,6 @@ inline Index blend_lanes(Index v, Index w, int bits) {
 }
 #endif
 
-// The runs between consecutive zeros as counter indexes (see the AVX-512
-// version): the zeros' positions are collected as in collect_zeros, then
-// turned into indexes a vector at a time. The lanes past the row's zeros
-// hold junk, which the count leaves out, and are never logged.
-template <bool kLogs, int U>
-inline int collect_zero_indexes(int m, std::int32_t *out) {
-  std::int32_t *zeros = positions[0] + 1;
-  const int count = collect_zeros<U>(m, zeros);
-  const Index one = splat_index(1);
-  const Index strides = splat_index(stride);
-  const Index shorter = splat_index(logged_from - 1);
-  for (int i = 0; i < count; i += kIndexLanes) {
-    const Index at = load_indexes(zeros + i);
-    const Index first = add_indexes(load_indexes(zeros + i - 1), one);
-    const Index length = sub_indexes(at, first);  // d + 1; 0 for an empty run
-    Index index = add_indexes(small_product(length, strides), first);
-    if constexpr (kLogs) {
-      const Index d = sub_indexes(length, one);
-      const int valid = count - i >= kIndexLanes ? (1 << kIndexLanes) - 1 : (1 << (count - i)) - 1;
-      const int long_runs = greater_lanes(d, shorter) & valid;
-      if (long_runs != 0) {
-        // (d << kStartBits) | first: the logged d are positive, and first < 2^kStartBits.
-        const Index entries = add_indexes(shift_to_length(d), first);
-        table::logged += store_lanes(table::run_log + table::logged, entries, long_runs);
-        index = blend_lanes(index, first, long_runs);
-      }
-    }
-    store_indexes(out + i, index);
-  }
-  return count;
-}
 #else
 // The runs between consecutive zeros as counter indexes, from the zeros'
 // positions (see the AVX-512 version). The first 16 are computed without a
@@ -649,6 +618,52 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
   }
   for (int i = unrolled; i < count; ++i) {
     out[i] = run_counter<kLogs>(zeros[i - 1] + 1, zeros[i] - zeros[i - 1] - 2);
+  }
+  return count;
+}
+#endif
+
+#if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+// The counter indexes of a vector of runs, each of `length` (d + 1) cells
+// from `first`, of which the first `lanes` are real. With kLogs, the real
+// runs on diagonals from logged_from on are logged, and their increments
+// pointed at the spare diagonal; the other lanes hold junk, which is never
+// logged. strides and shorter are stride and logged_from - 1 in every lane.
+template <bool kLogs>
+inline Index run_indexes(Index first, Index length, int lanes, Index strides, Index shorter) {
+  Index index = add_indexes(small_product(length, strides), first);
+  if constexpr (kLogs) {
+    const Index d = sub_indexes(length, splat_index(1));
+    const int valid = lanes >= kIndexLanes ? (1 << kIndexLanes) - 1 : (1 << lanes) - 1;
+    const int long_runs = greater_lanes(d, shorter) & valid;
+    if (long_runs != 0) {
+      // (d << kStartBits) | first: the logged d are positive, and first < 2^kStartBits.
+      const Index entries = add_indexes(shift_to_length(d), first);
+      table::logged += store_lanes(table::run_log + table::logged, entries, long_runs);
+      index = blend_lanes(index, first, long_runs);
+    }
+  }
+  return index;
+}
+#endif
+
+#if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+// The runs between consecutive zeros as counter indexes (see the AVX-512
+// version): the zeros' positions are collected as in collect_zeros, then
+// turned into indexes a vector at a time. The lanes past the row's zeros
+// hold junk, which the count leaves out, and are never logged.
+template <bool kLogs, int U>
+inline int collect_zero_indexes(int m, std::int32_t *out) {
+  std::int32_t *zeros = positions[0] + 1;
+  const int count = collect_zeros<U>(m, zeros);
+  const Index one = splat_index(1);
+  const Index strides = splat_index(stride);
+  const Index shorter = splat_index(logged_from - 1);
+  for (int i = 0; i < count; i += kIndexLanes) {
+    const Index at = load_indexes(zeros + i);
+    const Index first = add_indexes(load_indexes(zeros + i - 1), one);
+    const Index length = sub_indexes(at, first);  // d + 1; 0 for an empty run
+    store_indexes(out + i, run_indexes<kLogs>(first, length, count - i, strides, shorter));
   }
   return count;
 }
@@ -691,26 +706,13 @@ void count_ends(std::int32_t *bounds, int count) {
     apply_ends<kLogs>(bounds, count);
     return;
   }
-  const Index one = splat_index(1);
   const Index strides = splat_index(stride);
   const Index shorter = splat_index(logged_from - 1);
   for (int i = 0; i < runs; i += kIndexLanes) {
     const Pairs run = split_pairs(bounds + 2 * i);
-    const Index first = run.first;
-    const Index stop = run.second;                  // the zero, or the row's end, after the run
-    const Index length = sub_indexes(stop, first);  // d + 1
-    Index index = add_indexes(small_product(length, strides), first);
-    if constexpr (kLogs) {
-      const Index d = sub_indexes(length, one);
-      const int valid = runs - i >= kIndexLanes ? (1 << kIndexLanes) - 1 : (1 << (runs - i)) - 1;
-      const int long_runs = greater_lanes(d, shorter) & valid;
-      if (long_runs != 0) {
-        const Index entries = add_indexes(shift_to_length(d), first);
-        table::logged += store_lanes(table::run_log + table::logged, entries, long_runs);
-        index = blend_lanes(index, first, long_runs);
-      }
-    }
-    store_indexes(bounds + i, index);
+    // The zero, or the row's end, after the run, less its first cell.
+    const Index length = sub_indexes(run.second, run.first);
+    store_indexes(bounds + i, run_indexes<kLogs>(run.first, length, runs - i, strides, shorter));
   }
   count_indexes(cou, bounds, runs);
 }

@@ -96,14 +96,6 @@ VEC_INLINE void count_unset(std::uint8_t *counter, Mask m) {
 // register holds, so that a loop can keep a tally for each of several masks
 // in registers; tally_zeros and tally_either are zeros_of and either for
 // those bytes.
-constexpr int kTallyBytes = 64;
-using TallyMask = Mask;
-VEC_INLINE TallyMask tally_zeros(const char *p) {
-  return zeros_of(load(p));
-}
-VEC_INLINE TallyMask tally_either(TallyMask a, TallyMask b) {
-  return either(a, b);
-}
 using Tally = __m512i;
 VEC_INLINE Tally no_tally() {
   return _mm512_setzero_si512();
@@ -334,14 +326,6 @@ VEC_INLINE void count_unset(std::uint8_t *counter, const Mask &m) {
 }
 // Byte counters in registers, in the order of the counters' vld4q: see the
 // AVX-512 form. A tally covers a whole word, in that order.
-constexpr int kTallyBytes = 64;
-using TallyMask = Mask;
-VEC_INLINE TallyMask tally_zeros(const char *p) {
-  return zeros_of(load(p));
-}
-VEC_INLINE TallyMask tally_either(const TallyMask &a, const TallyMask &b) {
-  return either(a, b);
-}
 using Tally = uint8x16x4_t;
 VEC_INLINE Tally no_tally() {
   Tally t;
@@ -440,14 +424,6 @@ VEC_INLINE void count_unset(std::uint8_t *counter, const Mask &m) {
 }
 // Byte counters in registers: see the AVX-512 form. No byte of a tally
 // passes masks_seen, so neither sum carries or borrows across bytes.
-constexpr int kTallyBytes = 64;
-using TallyMask = Mask;
-VEC_INLINE TallyMask tally_zeros(const char *p) {
-  return zeros_of(load(p));
-}
-VEC_INLINE TallyMask tally_either(const TallyMask &a, const TallyMask &b) {
-  return either(a, b);
-}
 using Tally = Bytes;
 VEC_INLINE Tally no_tally() {
   return Tally{};
@@ -462,6 +438,19 @@ VEC_INLINE void add_unset(std::uint8_t *counter, const Tally &t, int masks_seen)
         load_word(counter + 8 * i) + (static_cast<std::uint64_t>(masks_seen) * kOnes - t.word[i]);
     __builtin_memcpy(counter + 8 * i, &c, 8);
   }
+}
+#endif
+
+#if !VECTOR_LAYER_AVX2 && !VECTOR_LAYER_SSE2
+// Where a register holds a whole word, or the word is taken as one, so
+// does a tally.
+constexpr int kTallyBytes = 64;
+using TallyMask = Mask;
+VEC_INLINE TallyMask tally_zeros(const char *p) {
+  return zeros_of(load(p));
+}
+VEC_INLINE TallyMask tally_either(const TallyMask &a, const TallyMask &b) {
+  return either(a, b);
 }
 #endif
 
