@@ -868,10 +868,10 @@ static_assert(narrow::kPatternsUpTo <= kFewBits, "a pattern's cells are few bits
 
 // The tallies of one pass of the tallies' loop: G tallies' bytes of a word
 // (see vector_layer.h) for each of K windows, as many as keep them all in
-// registers. Eight vector registers of the sixteen measured best: whole
-// words' tallies spilled to the stack on every word with SSE2 and 4
-// windows, or AVX2 and 8; one tally's bytes at a time cost the loop's
-// steps and additions more often.
+// registers. At most 12 of the 16 vector registers: whole words' tallies
+// spilled to the stack on every word with SSE2 and 4 windows, or AVX2 and
+// 8; a bound of 8 cost three windows with SSE2 1.06 of the instructions,
+// since a group's loop steps and additions come more often.
 template <int K>
 constexpr int tally_group() {
   int g = 64 / vec::kTallyBytes;
@@ -1022,6 +1022,22 @@ std::int32_t batch_bounds[kBatchBounds];
 inline std::uint64_t inverse_of(int s) {
   return ((std::uint64_t{1} << 32) + static_cast<unsigned>(s) - 1) / static_cast<unsigned>(s);
 }
+
+// The column of position x of a batch at stride s: x less its row's start,
+// the row by a multiply with inverse = inverse_of(s).
+inline std::int32_t column_at(std::int32_t x, std::uint64_t inverse, int s) {
+  return x - static_cast<std::int32_t>((static_cast<std::uint64_t>(x) * inverse) >> 32) * s;
+}
+#if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+// The same in every lane; inverses holds inverse_of(s), as 32 bits, and
+// strides s.
+inline Index columns_at(Index x, Index inverses, Index strides) {
+  return sub_indexes(x, small_product(quotients(x, inverses), strides));
+}
+inline Index splat_inverse(std::uint64_t inverse) {
+  return splat_index(static_cast<int>(static_cast<std::uint32_t>(inverse)));
+}
+#endif
 static_assert(std::uint64_t{kBatchBytes} * narrow::kMaxStride < (std::uint64_t{1} << 32),
               "a batch's positions divide exactly by a multiply");
 
@@ -1037,24 +1053,22 @@ inline void count_batch_long_runs(int bytes, int s) {
   // run's row, column and counter were 8 instructions (callgrind, 100
   // columns, density 0.5, AVX2).
   const int runs = count / 2;
-  const Index inverses = splat_index(static_cast<int>(static_cast<std::uint32_t>(inverse)));
+  const Index inverses = splat_inverse(inverse);
   const Index strides = splat_index(s);
   const Index one = splat_index(1);
   const Index row_length = splat_index(narrow::kNarrowBelow);
   for (int i = 0; i < runs; i += kIndexLanes) {
     const Pairs run = split_pairs(batch_bounds + 2 * i);
-    const Index first = run.first;
-    const Index stop = run.second;
-    const Index column = sub_indexes(first, small_product(quotients(first, inverses), strides));
-    const Index d = sub_indexes(sub_indexes(stop, first), one);
+    const Index column = columns_at(run.first, inverses, strides);
+    const Index d = sub_indexes(sub_indexes(run.second, run.first), one);
     store_indexes(batch_bounds + i, add_indexes(small_product(d, row_length), column));
   }
   count_indexes(counts, batch_bounds, runs);
 #else
   for (int i = 0; i < count; i += 2) {
     const std::int32_t first = batch_bounds[i];
-    const auto row = static_cast<std::int32_t>((static_cast<std::uint64_t>(first) * inverse) >> 32);
-    ++counts[(batch_bounds[i + 1] - first - 1) * narrow::kNarrowBelow + (first - row * s)];
+    ++counts[(batch_bounds[i + 1] - first - 1) * narrow::kNarrowBelow +
+             column_at(first, inverse, s)];
   }
 #endif
 }
@@ -1139,18 +1153,13 @@ inline void count_batch_runs_by_marks(int bytes, int m, int s) {
   }
   const std::uint64_t inverse = inverse_of(s);
 #if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
-  const Index inverses = splat_index(static_cast<int>(static_cast<std::uint32_t>(inverse)));
+  const Index inverses = splat_inverse(inverse);
   const Index strides = splat_index(s);
   for (int i = 0; i < count; i += kIndexLanes) {
-    const Index at = load_indexes(marks + i);
-    store_indexes(marks + i, sub_indexes(at, small_product(quotients(at, inverses), strides)));
+    store_indexes(marks + i, columns_at(load_indexes(marks + i), inverses, strides));
   }
 #else
-  for (int i = 0; i < count; ++i) {
-    const auto row =
-        static_cast<std::int32_t>((static_cast<std::uint64_t>(marks[i]) * inverse) >> 32);
-    marks[i] -= row * s;
-  }
+  for (int i = 0; i < count; ++i) marks[i] = column_at(marks[i], inverse, s);
 #endif
   marks[-1] = m;  // a row ends before the batch
   count_gaps(marks, count, m);
