@@ -819,10 +819,10 @@ inline void set_bits(std::uint64_t *bits, int from, int count) {
   }
 }
 
-const PeriodMasks &period_masks(int w, int gap, int m, int s, int period) {
-  for (const PeriodMasks &kept : layouts) {
-    if (kept.word == w && kept.gap == gap && kept.m == m) return kept;
-  }
+// The masks of a layout that none of the kept ones is, in the slot taken
+// longest ago. Rare, so out of line: the lookup below is on every batch.
+__attribute__((noinline)) const PeriodMasks &new_period_masks(int w, int gap, int m, int s,
+                                                              int period) {
   PeriodMasks &fresh = layouts[next_layout];
   next_layout = (next_layout + 1) % kLayoutsKept;
   const auto words = static_cast<std::size_t>(period / 64);
@@ -838,6 +838,13 @@ const PeriodMasks &period_masks(int w, int gap, int m, int s, int period) {
   fresh.gap = gap;
   fresh.m = m;
   return fresh;
+}
+
+inline const PeriodMasks &period_masks(int w, int gap, int m, int s, int period) {
+  for (const PeriodMasks &kept : layouts) {
+    if (kept.word == w && kept.gap == gap && kept.m == m) return kept;
+  }
+  return new_period_masks(w, gap, m, s, period);
 }
 
 // 64 bits of bits[] from bit x on.
@@ -933,8 +940,8 @@ __attribute__((noinline)) void count_short_batch_windows(narrow::WindowCounters 
 // the tallies' set-up and addition took three times the instructions of the
 // windows themselves (callgrind, 33 columns, density 0.5).
 template <int K>
-inline void count_batch_windows(narrow::WindowCounters &c, const char *p, int bytes, int period,
-                                int m) {
+__attribute__((noinline)) void count_batch_windows(narrow::WindowCounters &c, const char *p,
+                                                   int bytes, int period, int m) {
   const int words = (bytes + 63) / 64;
   const int per_period = period / 64;
   for (int first = 0; first < words;) {  // first begins a period
@@ -1227,7 +1234,8 @@ inline int scan_batch(const char *p, int rows, int s, const PeriodMasks &masks, 
 // and returns how many it took: all but their windows, which the caller
 // counts (see record_strided). The whole batch is checked first, so that no
 // row past a break is counted.
-int strided_batch(const char *p, int rows, int m, int w, int gap, int s) {
+inline __attribute__((always_inline)) int strided_batch(const char *p, int rows, int m, int w,
+                                                        int gap, int s) {
   const int period = period_of(s);
   const PeriodMasks &masks = period_masks(w, gap, m, s, period);
   // Patterns and runs by zeros read the batch's zero bits, runs from both
@@ -1297,8 +1305,9 @@ namespace {
 // Takes up to max_rows rows of the layout of the row at p, as record_strided
 // does, and returns how many; sets *after past the last word taken and
 // *broke when a row of another layout stopped them.
-std::int64_t strided_rows(const char *p, const char *end, int m, std::int64_t max_rows,
-                          const char **after, bool *broke) {
+inline __attribute__((always_inline)) std::int64_t strided_rows(const char *p, const char *end,
+                                                                int m, std::int64_t max_rows,
+                                                                const char **after, bool *broke) {
   // The layout is the first row's: its word, which may be longer than m,
   // and the whitespace after it.
   *broke = false;
@@ -1340,6 +1349,71 @@ std::int64_t strided_rows(const char *p, const char *end, int m, std::int64_t ma
   return taken;
 }
 
+// Rows whose separators change every few rows, copied into one batch at the
+// stride of m cells and a line feed, and counted there as rows of that
+// layout. Where windows are counted, a batch at a layout of its own, a few
+// rows long, costs far more than its rows' own work, most of it in counting
+// its windows straight into the counters (callgrind, 33 columns, a new
+// separator every 1 to 8 rows: about 780 instructions a batch); gathered,
+// they are tallied in registers. A row's copy is one 64-byte word, the next
+// row's copy writing over the overrun, so rows of up to 64 cells are
+// gathered: that took 0.66 to 0.85 of the instructions at 24 to 64 columns
+// with AVX2, 0.85 to 1.0 with SSE2. Wider rows, or rows without windows,
+// gain less than their copy costs: 100 and 200 columns with windows took
+// 0.99 and 1.16 times the instructions gathered with AVX2, 1.11 and 1.25
+// with SSE2; 20 to 150 columns without windows, 0.86 to 1.18 (AVX2) and
+// 1.02 to 1.24 (SSE2).
+constexpr int kGatheredUpTo = 64;
+alignas(64) char gathered[kBatchBytes + kRowSlack];
+static_assert(kRowSlack >= 64, "a row's copy reads and writes one 64-byte word");
+// The offset from p of each gathered row's word.
+std::int32_t gathered_from[kBatchBytes / (narrow::kPatternsUpTo + 2) + 1];
+
+// Takes up to max_rows rows of m <= kGatheredUpTo cells from the word at p
+// on, whatever whitespace is between them, and at most one gathered batch
+// of them; returns how many, as
+// strided_rows does. Sets *full when the batch was filled, so that rows may
+// follow; a word shorter than m cells, or one that reaches end, stops the
+// rows before it and is left to the reader.
+__attribute__((noinline)) std::int64_t gathered_rows(const char *p, const char *end, int m,
+                                                     std::int64_t max_rows, const char **after,
+                                                     bool *full) {
+  const int s = m + 1;
+  const int most = max_rows < kBatchBytes / s ? static_cast<int>(max_rows) : kBatchBytes / s;
+  // Words start at a byte that is not whitespace after one that is, and p
+  // is at one. Only those before limit have their m cells before end, so
+  // the bytes from limit on count as whitespace, and no row needs a test.
+  const long limit = end - p - m + 1;
+  std::uint64_t before = 1;
+  int rows = 0;
+  char *row = gathered;
+  for (long at = 0; rows < most && at < limit; at += 64) {
+    std::uint64_t spaces = vec::space_bits(p + at);
+    if (limit - at < 64) spaces |= ~std::uint64_t{0} << (limit - at);
+    std::uint64_t starts = ~spaces & ((spaces << 1) | before);
+    before = spaces >> 63;
+    for (; starts != 0; starts &= starts - 1) {
+      const long x = at + vec::trailing_zeros(starts);
+      // A word shorter than m copies whitespace into its cells, where the
+      // batch's check stops.
+      vec::copy_word(row, p + x);
+      row[m] = '\n';
+      row += s;
+      gathered_from[rows] = static_cast<std::int32_t>(x);
+      if (++rows == most) break;
+    }
+  }
+  *full = false;
+  if (rows == 0) return 0;
+  const int got = strided_batch(gathered, rows, m, m, 1, s);
+  if (narrow::windows > 0 && got > 0) {
+    count_windows_of(narrow::counters_of_stride(s, m), gathered, got * s, period_of(s), m);
+  }
+  if (got > 0) *after = p + gathered_from[got - 1] + m;
+  *full = got == kBatchBytes / s;
+  return got;
+}
+
 }  // namespace
 
 std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t max_rows,
@@ -1349,15 +1423,22 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
   // whitespace that ended the last word, rather than back in the reader:
   // a return to it and its search for the next word cost about 190
   // instructions a break (callgrind, 33 columns, a new separator every 1
-  // to 8 rows). Words of up to 16 cells stop at a break, and the rest of
-  // the block goes to record_words.
+  // to 8 rows). Where rows are gathered (see gathered_rows), a break is
+  // followed by a gathered batch, and a full one by the next row's layout.
+  // Words of up to 16 cells stop at a break, and the rest of the block goes
+  // to record_words.
+  const bool gathers = narrow::windows > 0 && m <= kGatheredUpTo;
   std::int64_t taken = 0;
+  bool gather = false;
   while (taken < max_rows) {
-    bool broke = false;
-    const std::int64_t rows = strided_rows(p, end, m, max_rows - taken, after, &broke);
+    bool go_on = false;
+    const std::int64_t rows = gather ? gathered_rows(p, end, m, max_rows - taken, after, &go_on)
+                                     : strided_rows(p, end, m, max_rows - taken, after, &go_on);
     taken += rows;
-    if (rows == 0 || !broke || m <= narrow::kPatternsUpTo) break;
-    p = *after;  // the whitespace after the last word, then the next word
+    if (rows == 0 || !go_on || m <= narrow::kPatternsUpTo) break;
+    gather = gathers && !gather;
+    p = *after;  // in the last word, then the whitespace after it, then the next word
+    while (p < end && !is_space(*p)) ++p;
     while (p < end && is_space(*p)) ++p;
     if (p == end) break;
   }

@@ -1,5 +1,5 @@
 // The few vector operations the row kernels and the reader are built from, on
-// words of 64 bytes: load, find the '0' bytes or the whitespace bytes,
+// words of 64 bytes: load or copy, find the '0' bytes or the whitespace bytes,
 // combine such masks, turn one into 64 bits (bit i for byte i), and add one
 // to a byte counter for every byte a mask holds, or for every byte it does
 // not, in memory or in registers.
@@ -59,6 +59,9 @@ using Mask = __mmask64;
 VEC_INLINE Bytes load(const char *p) {
   return _mm512_loadu_si512(p);
 }
+VEC_INLINE void copy_word(char *to, const char *from) {
+  _mm512_storeu_si512(to, load(from));
+}
 VEC_INLINE Mask zeros_of(Bytes v) {
   return _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('0'));
 }
@@ -117,6 +120,9 @@ constexpr int kLaneBytes = 32;
 VEC_INLINE Lane load_lane(const char *p) {
   return _mm256_loadu_si256(reinterpret_cast<const Lane *>(p));
 }
+VEC_INLINE void store_lane(char *p, Lane v) {
+  _mm256_storeu_si256(reinterpret_cast<Lane *>(p), v);
+}
 VEC_INLINE Lane splat(unsigned char b) {
   return _mm256_set1_epi8(static_cast<char>(b));
 }
@@ -152,6 +158,9 @@ using Lane = __m128i;
 constexpr int kLaneBytes = 16;
 VEC_INLINE Lane load_lane(const char *p) {
   return _mm_loadu_si128(reinterpret_cast<const Lane *>(p));
+}
+VEC_INLINE void store_lane(char *p, Lane v) {
+  _mm_storeu_si128(reinterpret_cast<Lane *>(p), v);
 }
 VEC_INLINE Lane splat(unsigned char b) {
   return _mm_set1_epi8(static_cast<char>(b));
@@ -196,6 +205,11 @@ VEC_INLINE Bytes load(const char *p) {
   Bytes b;
   for (int i = 0; i < kLanes; ++i) b.lane[i] = load_lane(p + kLaneBytes * i);
   return b;
+}
+// Lane by lane: a plain copy of 64 bytes is made 16 bytes at a time.
+VEC_INLINE void copy_word(char *to, const char *from) {
+  for (int i = 0; i < kLanes; ++i)
+    store_lane(to + kLaneBytes * i, load_lane(from + kLaneBytes * i));
 }
 VEC_INLINE Mask zeros_of(Bytes v) {
   for (Lane &l : v.lane) l = equal(l, splat('0'));
@@ -451,6 +465,13 @@ VEC_INLINE TallyMask tally_zeros(const char *p) {
 }
 VEC_INLINE TallyMask tally_either(const TallyMask &a, const TallyMask &b) {
   return either(a, b);
+}
+#endif
+
+#if VECTOR_LAYER_NEON || VECTOR_LAYER_WORDS
+// 64 bytes from one place to another, as the compiler copies them.
+VEC_INLINE void copy_word(char *to, const char *from) {
+  __builtin_memcpy(to, from, 64);
 }
 #endif
 

@@ -71,6 +71,14 @@ std::string random_grid(int n, int m, double density, unsigned seed,
   return text;
 }
 
+// n random rows of m cells whose separators change at random from row to
+// row, some of them after a cell more, which makes the word longer than m.
+std::string mixed_separator_grid(int n, int m, double density, unsigned seed) {
+  const char *separators[] = {"\n", "\r\n", " ", "\t", "  ", "1\n", "0 "};
+  std::mt19937_64 rng(seed + 1);
+  return random_grid(n, m, density, seed, [&](int) { return separators[rng() % 7]; });
+}
+
 const FastPathCase kCases[] = {
     // Byte-counter flushes: more rows than a byte counter holds, with the
     // direct counts deciding the answer.
@@ -161,6 +169,26 @@ const FastPathCase kCases[] = {
        }
        return random_grid(60000, 33, 0.5, 14,
                           [separators](int i) { return separators[static_cast<std::size_t>(i)]; });
+     },
+     kReference},
+    // Windows of rows whose separators change from row to row, which are
+    // copied into batches of one layout: at the narrowest and the widest
+    // width that are, and at one wider, which is not. Full batches, each
+    // followed by a try of the next row's layout, and rows across the
+    // reader's blocks.
+    {"narrow_windows_gathered_17", [] { return mixed_separator_grid(30000, 17, 0.5, 21); },
+     kReference},
+    {"narrow_windows_gathered_64", [] { return mixed_separator_grid(12000, 64, 0.5, 22); },
+     kReference},
+    {"narrow_windows_not_gathered_65", [] { return mixed_separator_grid(12000, 65, 0.5, 23); },
+     kReference},
+    // Gathered rows stop at n: the words after the grid, all ones, would
+    // decide the answer.
+    {"narrow_gathered_rows_stop_at_n",
+     [] {
+       std::string text = mixed_separator_grid(3000, 33, 0.5, 24);
+       for (int i = 0; i < 2000; ++i) text += ones(33) + (i % 2 == 0 ? "\n" : "\r\n");
+       return text;
      },
      kReference},
     {"narrow_windows_every_width",
@@ -304,6 +332,36 @@ TEST_P(FastPaths, AgreeWithTheKnownAnswerAndTheReference) {
 INSTANTIATE_TEST_SUITE_P(Grids, FastPaths,
                          ::testing::Combine(::testing::ValuesIn(kCases), every_kernel_set()),
                          FastPaths::name);
+
+// A word shorter than m among rows that are gathered into a batch of one
+// layout ends the batch before its row, which the reader reports; the rows
+// before it count.
+class GatheredRows : public OnEveryKernelSet {};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, GatheredRows, every_kernel_set(), kernel_name);
+
+TEST_P(GatheredRows, StopAtAShortWord) {
+  constexpr int n = 3000;
+  constexpr int cut = 2100;  // deep in a batch, after the first full one
+  for (const int m : {17, 33, 64}) {
+    for (const int cells : {1, m / 2, m - 1}) {
+      std::string text = mixed_separator_grid(n, m, 0.5, 25);
+      // Row `cut` is the word after the cut-th separator of the grid's rows.
+      std::size_t at = text.find('\n');
+      for (int i = 0; i < cut; ++i) {
+        at = text.find_first_not_of(" \t\r\n", text.find_first_of(" \t\r\n", at + 1));
+      }
+      text[at + static_cast<std::size_t>(cells)] = '\t';
+      const std::string where =
+          "m = " + std::to_string(m) + ", " + std::to_string(cells) + " cells";
+      const SolveResult got = solve_text(text);
+      ASSERT_EQ(got.status, kStatusDataErr) << where;
+      EXPECT_EQ(got.message, "row " + std::to_string(cut + 1) + " has " + std::to_string(cells) +
+                                 " cells, expected " + std::to_string(m))
+          << where;
+    }
+  }
+}
 
 // Wide rows taken in bulk see a whitespace byte anywhere in a row's m cells,
 // in its whole 64-byte words and in its last word: the row is cut short
