@@ -938,7 +938,10 @@ __attribute__((noinline)) void count_short_batch_windows(narrow::WindowCounters 
 // offset once, and its words are counted straight into the counters:
 // separators that change every few rows make most batches that short, and
 // the tallies' set-up and addition took three times the instructions of the
-// windows themselves (callgrind, 33 columns, density 0.5).
+// windows themselves (callgrind, 33 columns, density 0.5). Out of line, a
+// call for all the rows taken: left to the compiler, some widths were
+// inlined in the kernel that takes the rows, and rows of 8 cells took 1.06
+// times the instructions with SSE2.
 template <int K>
 __attribute__((noinline)) void count_batch_windows(narrow::WindowCounters &c, const char *p,
                                                    int bytes, int period, int m) {
@@ -1178,6 +1181,17 @@ inline void count_batch_runs_by_marks(int bytes, int m, int s) {
 // takes the rows that separators of changing lengths leave to it.
 std::uint64_t batch_spaces[kBatchBytes / 64 + 2];
 
+// Counts the pattern of each row of the batch from its zeros. Out of line,
+// so that its loop keeps the zeros' address in a register: inlined where
+// the batch's other counts are, it reloaded it on every row (5% more
+// instructions on rows of 10 cells, AVX2).
+__attribute__((noinline)) void count_batch_patterns(int rows, int m, int s) {
+  const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
+  for (int r = 0; r < rows; ++r) {
+    ++narrow::pattern_count[~few_bits_at(batch_zeros, r * s) & cells];
+  }
+}
+
 // The period of stride s: the shortest stretch that is whole 64-byte words
 // and whole rows, lcm(64, s).
 inline int period_of(int s) {
@@ -1261,10 +1275,7 @@ inline __attribute__((always_inline)) int strided_batch(const char *p, int rows,
   batch_ones[(bytes + 63) / 64] = 0;
 
   if (narrow::mode == narrow::Mode::patterns) {
-    const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
-    for (int r = 0; r < rows; ++r) {
-      ++narrow::pattern_count[~few_bits_at(batch_zeros, r * s) & cells];
-    }
+    count_batch_patterns(rows, m, s);
   } else if (narrow::mode == narrow::Mode::runs) {
     if (narrow::by_zeros && narrow::by_marks) {
       with_unrolled<16>(narrow::zeros_unrolled, [&](auto u) {
