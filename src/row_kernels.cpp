@@ -1492,11 +1492,28 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
       last = 64 * t + 63 - __builtin_clzll(starts);
       continue;
     }
+    // A word of fewer than m bytes, or one that goes past the end, is left
+    // to the reader, which reports or gathers it: the bytes past the end
+    // count as whitespace, so both are words with whitespace in their
+    // cells. In most words of bits no row can pass max_rows, and their rows
+    // are taken without that test (with its operands on the stack, the
+    // tests were 12 of a row's 27 instructions, AVX2).
+    if (max_rows - taken >= 64) {
+      for (; starts != 0; starts &= starts - 1) {
+        const int x = 64 * t + vec::trailing_zeros(starts);
+        if ((few_bits_at(batch_spaces, x) & cells) != 0) {
+          t = words;
+          break;
+        }
+        ++narrow::pattern_count[~few_bits_at(batch_zeros, x) & cells];
+        ++taken;
+        last = x;
+      }
+      continue;
+    }
     for (; starts != 0 && taken < max_rows; starts &= starts - 1) {
       const int x = 64 * t + __builtin_ctzll(starts);
-      // A word of fewer than m bytes, or one that goes past the end, is left
-      // to the reader, which reports or gathers it.
-      if (x + m > bytes || (few_bits_at(batch_spaces, x) & cells) != 0) {
+      if ((few_bits_at(batch_spaces, x) & cells) != 0) {
         t = words;
         break;
       }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -182,8 +183,16 @@ const FastPathCase kCases[] = {
      kReference},
     {"narrow_windows_not_gathered_65", [] { return mixed_separator_grid(12000, 65, 0.5, 23); },
      kReference},
-    // Gathered rows stop at n: the words after the grid, all ones, would
-    // decide the answer.
+    // Rows taken in bulk whatever their separators stop at n, word by word
+    // and gathered: the words after the grid, all ones, would decide the
+    // answer.
+    {"narrow_words_in_bulk_stop_at_n",
+     [] {
+       std::string text = mixed_separator_grid(30000, 12, 0.7, 26);
+       for (int i = 0; i < 2000; ++i) text += ones(12) + (i % 2 == 0 ? "\n" : " ");
+       return text;
+     },
+     kReference},
     {"narrow_gathered_rows_stop_at_n",
      [] {
        std::string text = mixed_separator_grid(3000, 33, 0.5, 24);
@@ -333,18 +342,19 @@ INSTANTIATE_TEST_SUITE_P(Grids, FastPaths,
                          ::testing::Combine(::testing::ValuesIn(kCases), every_kernel_set()),
                          FastPaths::name);
 
-// A word shorter than m among rows that are gathered into a batch of one
-// layout ends the batch before its row, which the reader reports; the rows
-// before it count.
-class GatheredRows : public OnEveryKernelSet {};
+// A word shorter than m among rows whose separators change from row to row
+// ends the rows taken in bulk before its row, which the reader reports; the
+// rows before it count. Rows of up to 16 cells are taken word by word, and
+// wider ones gathered into a batch of one layout.
+class MixedSeparatorRows : public OnEveryKernelSet {};
 
-INSTANTIATE_TEST_SUITE_P(Kernels, GatheredRows, every_kernel_set(), kernel_name);
+INSTANTIATE_TEST_SUITE_P(Kernels, MixedSeparatorRows, every_kernel_set(), kernel_name);
 
-TEST_P(GatheredRows, StopAtAShortWord) {
+TEST_P(MixedSeparatorRows, StopAtAShortWord) {
   constexpr int n = 3000;
   constexpr int cut = 2100;  // deep in a batch, after the first full one
-  for (const int m : {17, 33, 64}) {
-    for (const int cells : {1, m / 2, m - 1}) {
+  for (const int m : {2, 5, 12, 16, 17, 33, 64}) {
+    for (const int cells : std::set<int>{1, m / 2, m - 1}) {
       std::string text = mixed_separator_grid(n, m, 0.5, 25);
       // Row `cut` is the word after the cut-th separator of the grid's rows.
       std::size_t at = text.find('\n');
