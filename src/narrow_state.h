@@ -66,6 +66,10 @@ void fold_windows(WindowCounters &c, int m);
 // windows mode, those of the rows that were not at a stride.
 extern std::uint32_t pattern_count[1u << kPatternsUpTo];
 
+// word_window_count[k][l]: in windows mode, the rows taken a word of bits at
+// a time (see record_words) that are all ones on [l, l + k].
+extern std::uint32_t word_window_count[kWindowsUpTo][kWindowsUpTo];
+
 // run_count[d][a]: runs of d + 1 cells from column a, of more than
 // `windows` cells (the shorter ones are all in the window counts).
 extern std::int32_t run_count[kNarrowBelow][kNarrowBelow];

@@ -10,6 +10,7 @@ namespace narrow {
 Mode mode = Mode::none;
 int windows = 0;
 std::uint32_t pattern_count[1u << kPatternsUpTo];
+std::uint32_t word_window_count[kWindowsUpTo][kWindowsUpTo];
 std::int32_t run_count[kNarrowBelow][kNarrowBelow];
 std::uint32_t gap_count[kNarrowBelow][kNarrowBelow];
 bool by_zeros = false;
@@ -171,6 +172,11 @@ void accumulate(int m, std::int32_t *widest) {
     return;
   }
   if (mode == Mode::windows) {
+    for (int d = 0; d < m; ++d) {
+      for (int l = 0; l + d < m; ++l) {
+        window_count[d][l] += static_cast<std::int32_t>(word_window_count[d][l]);
+      }
+    }
     // Rows taken as patterns (by their words, see record_words).
     for (std::uint32_t p = 0; p < (std::uint32_t{1} << m); ++p) {
       if (pattern_count[p] == 0) continue;
@@ -223,6 +229,7 @@ void clear(int m) {
   if (mode == Mode::patterns || mode == Mode::windows) {
     std::fill(pattern_count, pattern_count + (std::size_t{1} << m), 0u);
   }
+  for (auto &counts : word_window_count) std::fill(counts, counts + kWindowsUpTo, 0u);
   if (mode == Mode::runs) {
     for (int d = 0; d < m; ++d) std::fill(run_count[d], run_count[d] + m, 0);
     for (int a = 0; a <= m; ++a) std::fill(gap_count[a], gap_count[a] + m + 1, 0u);

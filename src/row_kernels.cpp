@@ -1456,6 +1456,13 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
   return taken;
 }
 
+// Rows of at most this many cells are taken by record_words a word of bits
+// at a time, as m (m + 1) / 2 interval counts, rather than a row at a time:
+// about 3 instructions an interval, with a popcount instruction, against
+// about 15 a row. Without one, a popcount is about 12.
+constexpr int kWordIntervalsUpTo = vec::kPopcountInstruction ? 5 : 3;
+static_assert(kWordIntervalsUpTo <= narrow::kWindowsUpTo, "interval counts are windows");
+
 std::int64_t record_words(const char *p, const char *end, int m, std::int64_t max_rows,
                           const char **after) {
   // p is at a word or at whitespace. Bytes at and past the end count as
@@ -1490,6 +1497,36 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
       narrow::pattern_count[0] += static_cast<std::uint32_t>(count - one_cells);
       taken += count;
       last = 64 * t + 63 - __builtin_clzll(starts);
+      continue;
+    }
+    if (m <= kWordIntervalsUpTo) {
+      // All the rows that start in the word of bits at once: a start whose
+      // next m - 1 bytes are not whitespace is a row, and the rows all ones
+      // on an interval are those whose cells of it are all ones.
+      std::uint64_t rows = starts;
+      for (int j = 1; j < m; ++j) rows &= ~bits_at(batch_spaces, 64 * t + j);
+      const std::uint64_t short_words = starts & ~rows;
+      if (short_words != 0) rows &= (short_words & (0 - short_words)) - 1;
+      std::int64_t count = vec::popcount(rows);
+      while (count > max_rows - taken) {
+        rows &= ~(std::uint64_t{1} << (63 - __builtin_clzll(rows)));
+        --count;
+      }
+      if (count > 0) {
+        std::uint64_t one_at[kWordIntervalsUpTo];
+        for (int j = 0; j < m; ++j) one_at[j] = ~bits_at(batch_zeros, 64 * t + j);
+        for (int l = 0; l < m; ++l) {
+          std::uint64_t all_ones = rows;
+          for (int r = l; r < m; ++r) {
+            all_ones &= one_at[r];
+            narrow::word_window_count[r - l][l] +=
+                static_cast<std::uint32_t>(vec::popcount(all_ones));
+          }
+        }
+        taken += count;
+        last = 64 * t + 63 - __builtin_clzll(rows);
+      }
+      if (short_words != 0) break;
       continue;
     }
     // A word of fewer than m bytes, or one that goes past the end, is left

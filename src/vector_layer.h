@@ -485,11 +485,19 @@ VEC_INLINE std::uint64_t zero_bits(const char *p) {
   return bits_of(zeros_of(load(p)));
 }
 
+// Whether popcount below is one instruction.
+#if defined(__POPCNT__) || defined(__aarch64__)
+constexpr bool kPopcountInstruction = true;
+#else
+constexpr bool kPopcountInstruction = false;
+#endif
+
 // The set bits of v. Without a popcount instruction the builtin is a call
 // into libgcc, which took 6% of the SSE2 set's instructions on narrow rows
 // (callgrind, m = 100, density 0.5); this bit-sliced sum is inline.
 VEC_INLINE int popcount(std::uint64_t v) {
 #if defined(__POPCNT__) || defined(__aarch64__)
+  static_assert(kPopcountInstruction, "one definition of the instruction's presence");
   return __builtin_popcountll(v);
 #else
   v -= (v >> 1) & 0x5555555555555555u;

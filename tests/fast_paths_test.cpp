@@ -263,6 +263,21 @@ const FastPathCase kCases[] = {
        return random_grid(40000, 6, 0.8, 10, [&](int i) { return separators[(i * 5 / 2) % 5]; });
      },
      kReference},
+    // The rows of up to 5 cells (3 without a popcount instruction) that
+    // start in a word of bits, counted at once by interval; the widths on
+    // either side of both bounds, and rows past n.
+    {"narrow_word_intervals_2", [] { return mixed_separator_grid(40000, 2, 0.7, 27); }, kReference},
+    {"narrow_word_intervals_3", [] { return mixed_separator_grid(40000, 3, 0.7, 28); }, kReference},
+    {"narrow_word_intervals_4", [] { return mixed_separator_grid(40000, 4, 0.8, 29); }, kReference},
+    {"narrow_word_intervals_5", [] { return mixed_separator_grid(40000, 5, 0.8, 30); }, kReference},
+    {"narrow_word_intervals_6", [] { return mixed_separator_grid(40000, 6, 0.8, 31); }, kReference},
+    {"narrow_word_intervals_stop_at_n",
+     [] {
+       std::string text = mixed_separator_grid(30000, 3, 0.6, 32);
+       for (int i = 0; i < 2000; ++i) text += ones(3) + (i % 2 == 0 ? "\n" : " ");
+       return text;
+     },
+     kReference},
     {"narrow_words_stop_at_n", [] { return std::string("5 1\n1 1\t1  0\r\n1 1 1 1 1 1"); }, 4},
     {"narrow_words_of_three_stop_at_n",
      [] { return std::string("4 3\n111 101\t111  111\r\n111 111 111"); }, 9},
