@@ -81,6 +81,10 @@ shapes() {
   # with windows: the byte counters of each stride. Last, so that the grids
   # above keep their seeds.
   for m in 33 100; do echo "m$m-rand0.5-mix rand:0.5 $size $m sep=mix"; done
+  # Mixed separators across the other narrow widths, whose rows are taken
+  # word by word (a row, or a word of bits, at a time) or gathered into one
+  # layout.
+  for m in 2 3 4 8 16 24 48; do echo "m$m-rand0.5-mix rand:0.5 $size $m sep=mix"; done
 }
 
 generate() {  # name seed kind rows m options...
