@@ -1463,6 +1463,54 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
 constexpr int kWordIntervalsUpTo = vec::kPopcountInstruction ? 5 : 3;
 static_assert(kWordIntervalsUpTo <= narrow::kWindowsUpTo, "interval counts are windows");
 
+static_assert(kWordIntervalsUpTo <= 5, "record_words has a case for every width");
+
+// The rows of M cells from the batch's words of bits on, up to max_rows of
+// them, a word of bits at a time: a start whose next M - 1 bytes are not
+// whitespace is a row, and the rows all ones on an interval are those
+// whose cells of it are all ones. The first short word ends them. Returns
+// how many it took and sets *last to the last one's start. A template, so
+// that the intervals' loops unroll and their counts stay in registers for
+// the whole batch.
+template <int M>
+inline std::int64_t take_word_intervals(int words, std::int64_t max_rows, int *last) {
+  std::uint32_t counts[M][M] = {};
+  std::int64_t taken = 0;
+  std::uint64_t before = 1;  // whether the byte before the word of bits is whitespace
+  for (int t = 0; t < words && taken < max_rows; ++t) {
+    const std::uint64_t spaces = batch_spaces[t];
+    const std::uint64_t starts = ~spaces & ((spaces << 1) | before);
+    before = spaces >> 63;
+    std::uint64_t rows = starts;
+    for (int j = 1; j < M; ++j) rows &= ~bits_at(batch_spaces, 64 * t + j);
+    const std::uint64_t short_words = starts & ~rows;
+    if (short_words != 0) rows &= (short_words & (0 - short_words)) - 1;
+    std::int64_t count = vec::popcount(rows);
+    while (count > max_rows - taken) {
+      rows &= ~(std::uint64_t{1} << (63 - __builtin_clzll(rows)));
+      --count;
+    }
+    if (count > 0) {
+      std::uint64_t one_at[M];
+      for (int j = 0; j < M; ++j) one_at[j] = ~bits_at(batch_zeros, 64 * t + j);
+      for (int l = 0; l < M; ++l) {
+        std::uint64_t all_ones = rows;
+        for (int r = l; r < M; ++r) {
+          all_ones &= one_at[r];
+          counts[r - l][l] += static_cast<std::uint32_t>(vec::popcount(all_ones));
+        }
+      }
+      taken += count;
+      *last = 64 * t + 63 - __builtin_clzll(rows);
+    }
+    if (short_words != 0) break;
+  }
+  for (int d = 0; d < M; ++d) {
+    for (int l = 0; l + d < M; ++l) narrow::word_window_count[d][l] += counts[d][l];
+  }
+  return taken;
+}
+
 std::int64_t record_words(const char *p, const char *end, int m, std::int64_t max_rows,
                           const char **after) {
   // p is at a word or at whitespace. Bytes at and past the end count as
@@ -1479,6 +1527,24 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
   const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
   std::int64_t taken = 0;
   int last = -1;
+  if (m > 1 && m <= kWordIntervalsUpTo) {
+    switch (m) {
+      case 2:
+        taken = take_word_intervals<2>(words, max_rows, &last);
+        break;
+      case 3:
+        taken = take_word_intervals<3>(words, max_rows, &last);
+        break;
+      case 4:
+        taken = take_word_intervals<4>(words, max_rows, &last);
+        break;
+      default:
+        taken = take_word_intervals<5>(words, max_rows, &last);
+        break;
+    }
+    if (taken > 0) *after = p + last + m;
+    return taken;
+  }
   std::uint64_t before = 1;  // whether the byte before the word of bits is whitespace
   for (int t = 0; t < words && taken < max_rows; ++t) {
     const std::uint64_t spaces = batch_spaces[t];
@@ -1497,36 +1563,6 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
       narrow::pattern_count[0] += static_cast<std::uint32_t>(count - one_cells);
       taken += count;
       last = 64 * t + 63 - __builtin_clzll(starts);
-      continue;
-    }
-    if (m <= kWordIntervalsUpTo) {
-      // All the rows that start in the word of bits at once: a start whose
-      // next m - 1 bytes are not whitespace is a row, and the rows all ones
-      // on an interval are those whose cells of it are all ones.
-      std::uint64_t rows = starts;
-      for (int j = 1; j < m; ++j) rows &= ~bits_at(batch_spaces, 64 * t + j);
-      const std::uint64_t short_words = starts & ~rows;
-      if (short_words != 0) rows &= (short_words & (0 - short_words)) - 1;
-      std::int64_t count = vec::popcount(rows);
-      while (count > max_rows - taken) {
-        rows &= ~(std::uint64_t{1} << (63 - __builtin_clzll(rows)));
-        --count;
-      }
-      if (count > 0) {
-        std::uint64_t one_at[kWordIntervalsUpTo];
-        for (int j = 0; j < m; ++j) one_at[j] = ~bits_at(batch_zeros, 64 * t + j);
-        for (int l = 0; l < m; ++l) {
-          std::uint64_t all_ones = rows;
-          for (int r = l; r < m; ++r) {
-            all_ones &= one_at[r];
-            narrow::word_window_count[r - l][l] +=
-                static_cast<std::uint32_t>(vec::popcount(all_ones));
-          }
-        }
-        taken += count;
-        last = 64 * t + 63 - __builtin_clzll(rows);
-      }
-      if (short_words != 0) break;
       continue;
     }
     // A word of fewer than m bytes, or one that goes past the end, is left
