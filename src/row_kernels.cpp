@@ -1570,7 +1570,9 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
     // count as whitespace, so both are words with whitespace in their
     // cells. In most words of bits no row can pass max_rows, and their rows
     // are taken without that test (with its operands on the stack, the
-    // tests were 12 of a row's 27 instructions, AVX2).
+    // tests were 12 of a row's 27 instructions, AVX2). The two loops share
+    // their body as written: one body in a lambda for both took 1.03 to
+    // 1.04 times the instructions with SSE2.
     if (max_rows - taken >= 64) {
       for (; starts != 0; starts &= starts - 1) {
         const int x = 64 * t + vec::trailing_zeros(starts);
