@@ -63,11 +63,13 @@ WindowCounters &counters_of_stride(int s, int m);
 void fold_windows(WindowCounters &c, int m);
 
 // pattern_count[p]: rows whose cells form pattern p (bit j for cell j); in
-// windows mode, those of the rows that were not at a stride.
+// windows mode, those of the rows that were not at a stride and were taken
+// a row at a time.
 extern std::uint32_t pattern_count[1u << kPatternsUpTo];
 
-// word_window_count[k][l]: in windows mode, the rows taken a word of bits at
-// a time (see record_words) that are all ones on [l, l + k].
+// word_window_count[k][l]: in windows mode, the rows that were not at a
+// stride and were taken a word of bits at a time (see record_words), all
+// ones on [l, l + k].
 extern std::uint32_t word_window_count[kWindowsUpTo][kWindowsUpTo];
 
 // run_count[d][a]: runs of d + 1 cells from column a, of more than

@@ -1360,6 +1360,16 @@ inline __attribute__((always_inline)) std::int64_t strided_rows(const char *p, c
   return taken;
 }
 
+// The bytes of a 64-byte stretch whose whitespace bits are spaces that
+// begin a word: a byte that is not whitespace after one that is. before
+// says whether the byte before the stretch is whitespace, and is set for
+// the next one.
+inline std::uint64_t word_starts(std::uint64_t spaces, std::uint64_t &before) {
+  const std::uint64_t starts = ~spaces & ((spaces << 1) | before);
+  before = spaces >> 63;
+  return starts;
+}
+
 // Rows whose separators change every few rows, copied into one batch at the
 // stride of m cells and a line feed, and counted there as rows of that
 // layout. Where windows are counted, a batch at a layout of its own, a few
@@ -1377,15 +1387,17 @@ inline __attribute__((always_inline)) std::int64_t strided_rows(const char *p, c
 constexpr int kGatheredUpTo = 64;
 alignas(64) char gathered[kBatchBytes + kRowSlack];
 static_assert(kRowSlack >= 64, "a row's copy reads and writes one 64-byte word");
-// The offset from p of each gathered row's word.
+// The offset from p of each gathered row's word. Only rows of more than
+// kPatternsUpTo cells are gathered (record_strided), a stride of at least
+// kPatternsUpTo + 2.
 std::int32_t gathered_from[kBatchBytes / (narrow::kPatternsUpTo + 2) + 1];
 
 // Takes up to max_rows rows of m <= kGatheredUpTo cells from the word at p
 // on, whatever whitespace is between them, and at most one gathered batch
-// of them; returns how many, as
-// strided_rows does. Sets *full when the batch was filled, so that rows may
-// follow; a word shorter than m cells, or one that reaches end, stops the
-// rows before it and is left to the reader.
+// of them; returns how many, as strided_rows does. Sets *full when the
+// batch was filled, so that rows may follow; a word shorter than m cells,
+// or one that reaches end, stops the rows before it and is left to the
+// reader.
 __attribute__((noinline)) std::int64_t gathered_rows(const char *p, const char *end, int m,
                                                      std::int64_t max_rows, const char **after,
                                                      bool *full) {
@@ -1401,8 +1413,7 @@ __attribute__((noinline)) std::int64_t gathered_rows(const char *p, const char *
   for (long at = 0; rows < most && at < limit; at += 64) {
     std::uint64_t spaces = vec::space_bits(p + at);
     if (limit - at < 64) spaces |= ~std::uint64_t{0} << (limit - at);
-    std::uint64_t starts = ~spaces & ((spaces << 1) | before);
-    before = spaces >> 63;
+    std::uint64_t starts = word_starts(spaces, before);
     for (; starts != 0; starts &= starts - 1) {
       const long x = at + vec::trailing_zeros(starts);
       // A word shorter than m copies whitespace into its cells, where the
@@ -1462,7 +1473,6 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
 // about 15 a row. Without one, a popcount is about 12.
 constexpr int kWordIntervalsUpTo = vec::kPopcountInstruction ? 5 : 3;
 static_assert(kWordIntervalsUpTo <= narrow::kWindowsUpTo, "interval counts are windows");
-
 static_assert(kWordIntervalsUpTo <= 5, "record_words has a case for every width");
 
 // The rows of M cells from the batch's words of bits on, up to max_rows of
@@ -1478,9 +1488,7 @@ inline std::int64_t take_word_intervals(int words, std::int64_t max_rows, int *l
   std::int64_t taken = 0;
   std::uint64_t before = 1;  // whether the byte before the word of bits is whitespace
   for (int t = 0; t < words && taken < max_rows; ++t) {
-    const std::uint64_t spaces = batch_spaces[t];
-    const std::uint64_t starts = ~spaces & ((spaces << 1) | before);
-    before = spaces >> 63;
+    const std::uint64_t starts = word_starts(batch_spaces[t], before);
     std::uint64_t rows = starts;
     for (int j = 1; j < M; ++j) rows &= ~bits_at(batch_spaces, 64 * t + j);
     const std::uint64_t short_words = starts & ~rows;
@@ -1527,8 +1535,11 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
   const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
   std::int64_t taken = 0;
   int last = -1;
-  if (m > 1 && m <= kWordIntervalsUpTo) {
+  if (m <= kWordIntervalsUpTo) {
     switch (m) {
+      case 1:
+        taken = take_word_intervals<1>(words, max_rows, &last);
+        break;
       case 2:
         taken = take_word_intervals<2>(words, max_rows, &last);
         break;
@@ -1547,24 +1558,7 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
   }
   std::uint64_t before = 1;  // whether the byte before the word of bits is whitespace
   for (int t = 0; t < words && taken < max_rows; ++t) {
-    const std::uint64_t spaces = batch_spaces[t];
-    std::uint64_t starts = ~spaces & ((spaces << 1) | before);
-    before = spaces >> 63;
-    if (m == 1) {
-      // A word's one cell is its first byte: whole words of bits at once.
-      std::int64_t count = vec::popcount(starts);
-      while (count > max_rows - taken) {
-        starts &= ~(std::uint64_t{1} << (63 - __builtin_clzll(starts)));
-        --count;
-      }
-      if (count == 0) continue;
-      const int one_cells = vec::popcount(starts & ~batch_zeros[t]);
-      narrow::pattern_count[1] += static_cast<std::uint32_t>(one_cells);
-      narrow::pattern_count[0] += static_cast<std::uint32_t>(count - one_cells);
-      taken += count;
-      last = 64 * t + 63 - __builtin_clzll(starts);
-      continue;
-    }
+    std::uint64_t starts = word_starts(batch_spaces[t], before);
     // A word of fewer than m bytes, or one that goes past the end, is left
     // to the reader, which reports or gathers it: the bytes past the end
     // count as whitespace, so both are words with whitespace in their

@@ -496,15 +496,11 @@ constexpr bool kPopcountInstruction = false;
 // into libgcc, which took 6% of the SSE2 set's instructions on narrow rows
 // (callgrind, m = 100, density 0.5); this bit-sliced sum is inline.
 VEC_INLINE int popcount(std::uint64_t v) {
-#if defined(__POPCNT__) || defined(__aarch64__)
-  static_assert(kPopcountInstruction, "one definition of the instruction's presence");
-  return __builtin_popcountll(v);
-#else
+  if constexpr (kPopcountInstruction) return __builtin_popcountll(v);
   v -= (v >> 1) & 0x5555555555555555u;
   v = (v & 0x3333333333333333u) + ((v >> 2) & 0x3333333333333333u);
   v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
   return static_cast<int>((v * 0x0101010101010101u) >> 56);
-#endif
 }
 
 // The zero bits below v's lowest set bit; for v = 0 any number up to 64.
