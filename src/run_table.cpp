@@ -61,7 +61,8 @@ unsigned char touched[kMaxColumns][kChunks];
 int longest_emptied = -1;
 
 // The log sorted by run length, for the sweep: the starts of diagonal d are
-// sorted_starts[log_first[d] ... log_first[d + 1]).
+// sorted_starts[log_first[d] ... log_first[d + 1]). Until then, scratch for
+// emptying the log (add_logged_below).
 std::uint16_t sorted_starts[kLogCapacity];
 int log_first[kMaxColumns + 2];
 
@@ -293,8 +294,52 @@ int sort_log(int m) {
 constexpr std::int64_t kRaisedBytes = std::int64_t{4} << 20;
 std::int64_t raised_bytes = kRaisedBytes;
 
-// Entries of the log on each diagonal, for raise_logged_from.
+// Entries of the log on each diagonal from logged_from on, as count_logged
+// leaves them.
 int entries_on[kMaxColumns];
+
+void count_logged() {
+  std::fill(entries_on + logged_from, entries_on + columns, 0);
+  for (int i = 0; i < logged; ++i) ++entries_on[run_log[i] >> kStartBits];
+}
+
+// Adds the log's entries on diagonals from logged_from up to below to cou,
+// and keeps the others in the log, in their order; with `touching`, marks
+// the chunks they touch and the longest diagonal. entries_on must count
+// them. They are added a diagonal at a time, sorted by diagonal through
+// sorted_starts: in the log's order they fall all over the diagonals'
+// megabytes of cou, and nearly every one missed the cache (perf, m = 5004,
+// density 0.99, 200 MB: the one emptying of the log took 9 to 15% of the
+// samples, sorted 5%, for 2% more instructions).
+void add_logged_below(int below, bool touching) {
+  int at = 0;  // log_first[d]: where diagonal d's starts go next
+  for (int d = logged_from; d < below; ++d) {
+    log_first[d] = at;
+    at += entries_on[d];
+  }
+  int kept = 0;
+  for (int i = 0; i < logged; ++i) {
+    const std::uint32_t entry = run_log[i];
+    const int d = static_cast<int>(entry >> kStartBits);
+    if (d < below) {
+      sorted_starts[log_first[d]++] = static_cast<std::uint16_t>(entry & ((1u << kStartBits) - 1));
+    } else {
+      run_log[kept++] = entry;
+    }
+  }
+  logged = kept;
+  int begin = 0;  // log_first[d] is now where diagonal d's starts end
+  for (int d = logged_from; d < below; ++d) {
+    std::int32_t *const diagonal = cou + run_cell(d, 0);
+    const int end = log_first[d];
+    for (int i = begin; i < end; ++i) ++diagonal[sorted_starts[i]];
+    if (touching && end > begin) {
+      for (int i = begin; i < end; ++i) touched[d][sorted_starts[i] / kChunk] = 1;
+      longest_emptied = std::max(longest_emptied, d);
+    }
+    begin = end;
+  }
+}
 
 // When the log is full: raises logged_from to the shortest diagonal from
 // which a quarter of the log's capacity at most is logged, or as far as
@@ -302,27 +347,19 @@ int entries_on[kMaxColumns];
 // Counting a diagonal directly from now on is right as long as every run on
 // it so far is in cou too, which emptying its entries makes so. Returns
 // whether the log is then at most half full; if not, it has to be emptied.
+// Either way entries_on counts what the log keeps.
 bool raise_logged_from() {
+  count_logged();
   const int most = static_cast<int>(
       std::min<std::int64_t>(columns, raised_bytes / (std::int64_t{stride} * 4) - 1));
   if (most <= logged_from) return false;
-  std::fill(entries_on + logged_from, entries_on + columns, 0);
-  for (int i = 0; i < logged; ++i) ++entries_on[run_log[i] >> kStartBits];
   int from = columns;
   for (int above = 0; from > logged_from && above + entries_on[from - 1] <= kLogCapacity / 4;) {
     above += entries_on[--from];
   }
-  logged_from = std::min(most, std::max(from, logged_from + 1));
-  int kept = 0;
-  for (int i = 0; i < logged; ++i) {
-    const int d = static_cast<int>(run_log[i] >> kStartBits);
-    if (d < logged_from) {
-      ++cou[run_cell(d, static_cast<int>(run_log[i] & ((1u << kStartBits) - 1)))];
-    } else {
-      run_log[kept++] = run_log[i];
-    }
-  }
-  logged = kept;
+  const int raised = std::min(most, std::max(from, logged_from + 1));
+  add_logged_below(raised, false);
+  logged_from = raised;
   return logged <= kLogCapacity / 2;
 }
 
@@ -330,14 +367,7 @@ bool raise_logged_from() {
 
 void empty_log() {
   if (raise_logged_from()) return;
-  for (int i = 0; i < logged; ++i) {
-    const int d = static_cast<int>(run_log[i] >> kStartBits);
-    const int a = static_cast<int>(run_log[i] & ((1u << kStartBits) - 1));
-    ++cou[run_cell(d, a)];
-    touched[d][a / kChunk] = 1;
-    longest_emptied = std::max(longest_emptied, d);
-  }
-  logged = 0;
+  add_logged_below(columns, true);
 }
 
 }  // namespace table
