@@ -14,10 +14,15 @@
 # 3.6 GB; a grid is rewritten only when its generator arguments change), runs
 # each kernel set's program and the floor alternately, RUNS times each after
 # a warm-up (bench/interleave), and checks that every set wrote the same
-# answer. Prints a table and one summary line per kernel set (its worst
-# ratio and worst peak RSS, beside the goal bounds) and writes them, with the
-# worst shapes of each set, to bench/results/matrix.md. Not part of the
-# tests: a benchmark never fails a build.
+# answer. A ratio near its set's bound or over it (from 0.85 of the bound
+# on) is measured again with three times the runs, and that second
+# measurement, independent of the first that picked it, is the one kept and
+# marked "(again)": the worst of many noisy medians is biased upwards, by
+# the shapes that happened to draw slow runs. Prints a table and one
+# summary line per kernel set (its worst ratio and worst peak RSS, beside
+# the goal bounds) and writes them, with the worst shapes of each set, to
+# bench/results/matrix.md. Not part of the tests: a benchmark never fails a
+# build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-5}"
@@ -37,6 +42,7 @@ make_input="$PWD/$bin/bench/make_input"
 # Goal bounds: program / floor for each kernel set, and peak RSS.
 declare -A bound=([own]=2.0 [avx2]=2.0 [sse2]=3.0)
 rss_bound_mib=16
+near_bound=0.85  # of the bound, from which a ratio is measured again
 
 # Kernel sets as name=program; a forced driver that exits 69 lacks its set.
 sets=("own=$PWD/$bin/src/solver")
@@ -131,10 +137,18 @@ done
     answers=()
     for set in "${sets[@]}"; do
       read -r ms floor_ms ratio rss _ < <("$bin/bench/interleave" "$runs" "$dir" "${set#*=}" "$floor")
+      again=""
+      limit=${bound[${set%%=*}]:-}
+      if [[ -n $limit ]] && awk -v r="$ratio" -v b="$limit" -v f="$near_bound" 'BEGIN { exit !(r >= f * b) }'; then
+        first_rss=$rss
+        read -r ms floor_ms ratio rss _ < <("$bin/bench/interleave" "$((3 * runs))" "$dir" "${set#*=}" "$floor")
+        ((rss >= first_rss)) || rss=$first_rss
+        again=" (again)"
+      fi
       (cd "$dir" && "${set#*=}")
       answers+=("$(cat "$dir/.20.out")")
       rss_mib=$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')
-      row+=" $floor_ms | $ms | $ratio | $rss_mib |"
+      row+=" $floor_ms | $ms | $ratio$again | $rss_mib |"
       echo "${set%%=*} $name $ratio $rss_mib" >>"$measured"
     done
     agree=same
@@ -149,6 +163,8 @@ elapsed=$((SECONDS - started))
   echo
   echo "Median wall time of $runs interleaved runs each (bench/interleave), after a"
   echo "warm-up, on ${#shape_lines[@]} grids; \`bench/matrix.sh $runs\`, $elapsed s in all."
+  echo "Ratios from $near_bound of their set's bound on were measured again with"
+  echo "$((3 * runs)) runs, and the second measurement kept (marked \"(again)\")."
   echo "CPU: $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(nproc) cores."
   echo "\`own\` is the kernel set the program picks; the others are forced."
   echo
