@@ -1595,23 +1595,53 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
   return taken;
 }
 
-std::int64_t record_rows(const char *p, const char *end, int m, std::int64_t max_rows, int *gap) {
-  // The whitespace after the first row sets the layout: one byte, or two
-  // (CRLF); every row must then be m cells and the same gap.
-  *gap = 0;
-  while (*gap < 2 && end - p > m + *gap && is_space(p[m + *gap])) ++*gap;
-  if (*gap == 0) return 0;
+namespace {
+
+// Rows whose words are longer than their m cells, each of them w bytes, and
+// gap whitespace bytes after each, taken one at a time. Left to the reader,
+// each such row was looked at twice there, for its cells and for the end of
+// its word (m = 1000 with 503 bytes more: twice the instructions a row); the
+// bulk loops, which take the rows of the usual layout, stay as they were
+// (their test of a longer word cost the usual rows 1 to 4% more
+// instructions).
+std::int64_t long_word_rows(const char *p, const char *end, int m, int w, int gap,
+                            std::int64_t max_rows) {
+  const long step = w + gap;
+  std::int64_t rows = 0;
+  // A whitespace byte past a word's cells ends the word, and what follows
+  // it is a row of its own, which the reader takes.
+  while (rows < max_rows && end - p >= step && whole_word(p, w) && all_spaces(p + w, gap)) {
+    record(p, m);
+    p += step;
+    ++rows;
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::int64_t record_rows(const char *p, const char *end, int m, std::int64_t max_rows, int *step) {
+  // The first row's word and the whitespace after it set the layout: a
+  // word of w >= m bytes, and one whitespace byte or two (CRLF); every row
+  // must then be the same.
+  int w = m;
+  while (end - p > w && !is_space(p[w])) ++w;
+  int gap = 0;
+  while (gap < 2 && end - p > w + gap && is_space(p[w + gap])) ++gap;
+  *step = w + gap;
+  if (gap == 0) return 0;
+  if (w > m) return long_word_rows(p, end, m, w, gap, max_rows);
   switch (table::direct) {
     case 0:
-      return record_rows_with<0>(p, end, m, *gap, max_rows);
+      return record_rows_with<0>(p, end, m, gap, max_rows);
     case 1:
-      return record_rows_with<1>(p, end, m, *gap, max_rows);
+      return record_rows_with<1>(p, end, m, gap, max_rows);
     case 2:
-      return record_rows_with<2>(p, end, m, *gap, max_rows);
+      return record_rows_with<2>(p, end, m, gap, max_rows);
     case 3:
-      return record_rows_with<3>(p, end, m, *gap, max_rows);
+      return record_rows_with<3>(p, end, m, gap, max_rows);
     default:
-      return record_rows_with<4>(p, end, m, *gap, max_rows);
+      return record_rows_with<4>(p, end, m, gap, max_rows);
   }
 }
 

@@ -14,9 +14,9 @@
     /* Folds the row into the table as the plan in table:: says. */                              \
     void record(const char *cells, int m);                                                       \
     /* Folds in the rows laid out from p on, up to max_rows of them: see record_rows in */       \
-    /* run_table.h. Sets *gap to the whitespace between them. */                                 \
+    /* run_table.h. Sets *step to the bytes from one row's start to the next one's. */           \
     std::int64_t record_rows(const char *p, const char *end, int m, std::int64_t max_rows,       \
-                             int *gap);                                                          \
+                             int *step);                                                         \
     /* One diagonal of interval counts over [lo, hi) from the two above it (see run_table.h); */ \
     /* runs is null where no run was counted. Returns max(best, largest count). */               \
     std::int32_t sweep_span(std::int32_t *cur, const std::int32_t *up, const std::int32_t *up2,  \
@@ -44,7 +44,7 @@ struct KernelSet {
   void (*scan_row)(const char *cells, int m);
   void (*record)(const char *cells, int m);
   std::int64_t (*record_rows)(const char *p, const char *end, int m, std::int64_t max_rows,
-                              int *gap);
+                              int *step);
   std::int32_t (*sweep_span)(std::int32_t *cur, const std::int32_t *up, const std::int32_t *up2,
                              const std::int32_t *runs, int lo, int hi, std::int32_t best);
   std::uint64_t (*space_bits_of)(const char *p);

@@ -421,12 +421,12 @@ std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std
   while (done < max_rows) {
     std::int64_t batch = max_rows - done;
     if (direct > 0) batch = std::min<std::int64_t>(batch, kRowsPerFlush - rows_unflushed);
-    int gap = 0;
-    const std::int64_t rows = rows_kernel(p, end, m, batch, &gap);
+    int step = 0;
+    const std::int64_t rows = rows_kernel(p, end, m, batch, &step);
     if (rows == 0) break;
     done += rows;
-    *after = p + (rows - 1) * (m + gap) + m;
-    p += rows * (m + gap);
+    *after = p + (rows - 1) * step + m;
+    p += rows * step;
     rows_recorded(rows);
     if (rows < batch) break;
   }

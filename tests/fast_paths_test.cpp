@@ -113,6 +113,31 @@ const FastPathCase kCases[] = {
        return text + ones(600) + "\n" + ones(600) + "\n";
      },
      600 * 100},
+    // Wide rows of words longer than their m cells, all alike, at a
+    // stride: the bytes past the cells count for nothing; a change of
+    // length ends the stride, and so does n.
+    {"bulk_rows_of_long_words",
+     [] {
+       std::mt19937_64 rng(41);
+       return grid_text(600, 600, [&](int) { return random_cells(rng, 637, 0.8); });
+     },
+     kReference},
+    {"bulk_rows_of_long_words_of_two_lengths",
+     [] {
+       std::mt19937_64 rng(42);
+       return grid_text(
+           400, 1000, [&](int i) { return random_cells(rng, i < 250 ? 1503 : 1100, 0.9); }, "\r\n");
+     },
+     kReference},
+    {"bulk_rows_of_long_words_first_cell",
+     [] { return grid_text(300, 400, [](int) { return "1" + zeros(399) + zeros(20); }); }, 300},
+    {"bulk_rows_of_long_words_stop_at_n",
+     [] {
+       std::string text =
+           grid_text(300, 300, [](int i) { return repeated(i % 3 ? "110" : "1", 340); });
+       return text + ones(340) + "\n" + ones(340) + "\n";
+     },
+     300 * 100},
     // The long-run log filled and emptied, with the longest runs among the
     // emptied ones, in a chunk of the table other than the first.
     {"long_runs_emptied_from_the_log",
@@ -421,6 +446,38 @@ TEST_P(BulkRowBytes, EndARowOnlyAtWhitespace) {
           ASSERT_EQ(got.status, kStatusOk) << where << ": " << got.message;
           EXPECT_EQ(got.answer, std::int64_t{n} * m) << where;
         }
+      }
+    }
+  }
+}
+
+// Words longer than their m cells end at whitespace too: a whitespace byte
+// past a row's cells, deep in a batch of wide rows of such words, ends that
+// word, and what follows it is the next row, short of cells.
+TEST_P(BulkRowBytes, EndALongWordAtWhitespace) {
+  constexpr int n = 200;
+  constexpr int cut = 120;
+  for (const int m : {256, 300}) {
+    for (const int extra : {1, 40, 100}) {
+      for (const int at : std::set<int>{0, extra / 2, extra - 1}) {
+        const std::string text = grid_text(n, m, [&](int i) {
+          std::string word = ones(m + extra);
+          if (i == cut) word[static_cast<std::size_t>(m + at)] = ' ';
+          return word;
+        });
+        const std::string where = "m = " + std::to_string(m) + ", " + std::to_string(extra) +
+                                  " more bytes, a blank at " + std::to_string(at);
+        const SolveResult got = solve_text(text);
+        const int rest = extra - at - 1;  // the bytes after the blank: the next row's cells
+        if (rest == 0) {                  // a shorter word, and two whitespace bytes after it
+          ASSERT_EQ(got.status, kStatusOk) << where << ": " << got.message;
+          EXPECT_EQ(got.answer, std::int64_t{n} * m) << where;
+          continue;
+        }
+        ASSERT_EQ(got.status, kStatusDataErr) << where;
+        EXPECT_EQ(got.message, "row " + std::to_string(cut + 2) + " has " + std::to_string(rest) +
+                                   " cells, expected " + std::to_string(m))
+            << where;
       }
     }
   }
@@ -809,33 +866,40 @@ TEST_P(LogRaising, AgreesWithTheKnownAnswerAndTheReference) {
 INSTANTIATE_TEST_SUITE_P(Kernels, LogRaising, every_kernel_set(), kernel_name);
 
 // After the first row, record_rows takes every further row of a grid in the
-// usual layouts in one call.
+// usual layouts in one call, and of words all longer than m alike.
 class BulkRows : public OnEveryKernelSet {};
 
 TEST_P(BulkRows, TakeEveryRowOfTheUsualLayouts) {
   for (const char *line_end : {"\n", "\r\n"}) {
     for (const int m : {1, 8, 100, 300, 511, 600, kMaxColumns}) {
-      for (const double density : {0.5, 0.97}) {
-        SCOPED_TRACE(std::string("m = ") + std::to_string(m) + ", density " +
-                     std::to_string(density) + (line_end[0] == '\r' ? ", CRLF" : ", LF"));
-        const int n = m >= 1000 ? 300 : 2000;
-        const std::size_t step = static_cast<std::size_t>(m) + std::strlen(line_end);
-        std::string rows;
-        for (int i = 0; i < n; ++i) rows.append(random_row(m, density, 10u + i)).append(line_end);
-        const std::string text = std::to_string(n) + " " + std::to_string(m) + "\n" + rows;
-        rows.append(kRowSlack, '\0');
-        record_row(rows.data(), m);
-        const char *p = rows.data() + step;
-        const char *end = rows.data() + static_cast<std::size_t>(n) * step;
-        const char *after = nullptr;
-        // One call takes them all, through as many batches as it needs.
-        const std::int64_t taken = record_rows(p, end, m, n - 1, &after);
-        EXPECT_EQ(taken, n - 1);
-        EXPECT_EQ(after, end - std::strlen(line_end)) << "just past the last row's cells";
-        accumulate_runs(m);
-        const std::int64_t answer = best_area(m);
-        clear_table();
-        EXPECT_EQ(answer, reference_solve_text(text, 0, m).answer);
+      for (const int extra : {0, 37}) {  // bytes of a word past its cells
+        for (const double density : {0.5, 0.97}) {
+          SCOPED_TRACE(std::string("m = ") + std::to_string(m) + ", density " +
+                       std::to_string(density) + (line_end[0] == '\r' ? ", CRLF" : ", LF") +
+                       ", words of " + std::to_string(extra) + " bytes more");
+          const int n = m >= 1000 ? 300 : 2000;
+          const std::size_t step = static_cast<std::size_t>(m + extra) + std::strlen(line_end);
+          std::string rows;
+          for (int i = 0; i < n; ++i) {
+            rows.append(random_row(m + extra, density, 10u + i)).append(line_end);
+          }
+          const std::string text = std::to_string(n) + " " + std::to_string(m) + "\n" + rows;
+          rows.append(kRowSlack, '\0');
+          record_row(rows.data(), m);
+          const char *p = rows.data() + step;
+          const char *end = rows.data() + static_cast<std::size_t>(n) * step;
+          const char *after = nullptr;
+          // One call takes them all, through as many batches as it needs.
+          const std::int64_t taken = record_rows(p, end, m, n - 1, &after);
+          EXPECT_EQ(taken, n - 1);
+          // Just past the last row's cells, or anywhere in the rest of its word.
+          EXPECT_GE(after, end - step + m);
+          EXPECT_LE(after, end - step + m + extra);
+          accumulate_runs(m);
+          const std::int64_t answer = best_area(m);
+          clear_table();
+          EXPECT_EQ(answer, reference_solve_text(text, 0, m).answer);
+        }
       }
     }
   }
