@@ -1604,6 +1604,23 @@ namespace {
 // bulk loops, which take the rows of the usual layout, stay as they were
 // (their test of a longer word cost the usual rows 1 to 4% more
 // instructions).
+// The bytes of the word at p, which holds no whitespace in its first m, up
+// to end at most. A word may be far longer than its cells, so its end is
+// looked for 64 bytes at a time; the bytes past end may hold anything.
+// Out of line, so that the usual rows' loops stay as they were laid out
+// (inlined, it cost them up to 19% more instructions).
+__attribute__((noinline)) int word_length(const char *p, const char *end, int m) {
+  const long most = end - p;
+  for (long w = m; w < most; w += 64) {
+    const std::uint64_t spaces = vec::space_bits(p + w);
+    if (spaces != 0) {
+      const long length = w + __builtin_ctzll(spaces);
+      return static_cast<int>(length < most ? length : most);
+    }
+  }
+  return static_cast<int>(most);
+}
+
 std::int64_t long_word_rows(const char *p, const char *end, int m, int w, int gap,
                             std::int64_t max_rows) {
   const long step = w + gap;
@@ -1624,8 +1641,7 @@ std::int64_t record_rows(const char *p, const char *end, int m, std::int64_t max
   // The first row's word and the whitespace after it set the layout: a
   // word of w >= m bytes, and one whitespace byte or two (CRLF); every row
   // must then be the same.
-  int w = m;
-  while (end - p > w && !is_space(p[w])) ++w;
+  const int w = is_space(p[m]) ? m : word_length(p, end, m);
   int gap = 0;
   while (gap < 2 && end - p > w + gap && is_space(p[w + gap])) ++gap;
   *step = w + gap;
