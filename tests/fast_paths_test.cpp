@@ -462,7 +462,7 @@ TEST_P(BulkRowBytes, EndALongWordAtWhitespace) {
       for (const int at : std::set<int>{0, extra / 2, extra - 1}) {
         const std::string text = grid_text(n, m, [&](int i) {
           std::string word = ones(m + extra);
-          if (i == cut) word[static_cast<std::size_t>(m + at)] = ' ';
+          if (i == cut) word[static_cast<std::size_t>(m) + static_cast<std::size_t>(at)] = ' ';
           return word;
         });
         const std::string where = "m = " + std::to_string(m) + ", " + std::to_string(extra) +
