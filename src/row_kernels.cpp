@@ -1641,6 +1641,7 @@ std::int64_t record_rows(const char *p, const char *end, int m, std::int64_t max
   // The first row's word and the whitespace after it set the layout: a
   // word of w >= m bytes, and one whitespace byte or two (CRLF); every row
   // must then be the same.
+  if (end - p <= m) return 0;
   const int w = is_space(p[m]) ? m : word_length(p, end, m);
   int gap = 0;
   while (gap < 2 && end - p > w + gap && is_space(p[w + gap])) ++gap;
