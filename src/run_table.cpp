@@ -266,25 +266,56 @@ void rows_recorded(std::int64_t rows) {
   if (rows_unflushed == kRowsPerFlush) flush_direct();
 }
 
-// Sorts the log by run length into sorted_starts and log_first; returns the
-// longest diagonal logged, or -1.
+// Entries of the log on each diagonal from logged_from on, as count_logged
+// leaves them. Every entry lies there: runs below logged_from are counted
+// in cou at once, and raising it empties the entries below.
+int entries_on[kMaxColumns];
+
+void count_logged() {
+  std::fill(entries_on + logged_from, entries_on + columns, 0);
+  for (int i = 0; i < logged; ++i) ++entries_on[run_log[i] >> kStartBits];
+}
+
+// Sorts the log's entries on diagonals below `below` by diagonal, a
+// counting sort of their starts into sorted_starts, for the sweep
+// (sort_log) and for emptying the log (add_logged_below): diagonal d's are
+// then sorted_starts[log_first[d] ... log_first[d + 1]), for logged_from <=
+// d < below. Moves the other entries, in their order, to the front of the
+// log and returns how many there are; the log is left as it was when all
+// are below. entries_on must count the log.
+int sort_logged_below(int below) {
+  // Diagonal d's next start goes to log_first[d + 1], so that after the
+  // placing that is where they end, and where diagonal d + 1's begin.
+  log_first[logged_from] = 0;
+  int at = 0;
+  for (int d = logged_from; d < below; ++d) {
+    log_first[d + 1] = at;
+    at += entries_on[d];
+  }
+  int kept = 0;
+  for (int i = 0; i < logged; ++i) {
+    const std::uint32_t entry = run_log[i];
+    const int d = static_cast<int>(entry >> kStartBits);
+    if (d < below) {
+      sorted_starts[log_first[d + 1]++] =
+          static_cast<std::uint16_t>(entry & ((1u << kStartBits) - 1));
+    } else {
+      run_log[kept++] = entry;
+    }
+  }
+  return kept;
+}
+
+// Sorts the whole log by run length into sorted_starts and log_first, for
+// the sweep; returns the longest diagonal logged, or -1.
 int sort_log(int m) {
-  // Counted at d + 2, so that after the sums log_first[d + 1] is where
-  // diagonal d begins, and after the placing where it ends.
-  std::fill(log_first, log_first + m + 2, 0);
-  int longest = -1;
-  for (int i = 0; i < logged; ++i) {
-    const int d = static_cast<int>(run_log[i] >> kStartBits);
-    ++log_first[d + 2];
-    longest = std::max(longest, d);
-  }
-  for (int d = 2; d <= m + 1; ++d) log_first[d] += log_first[d - 1];
-  for (int i = 0; i < logged; ++i) {
-    const int d = static_cast<int>(run_log[i] >> kStartBits);
-    sorted_starts[log_first[d + 1]++] =
-        static_cast<std::uint16_t>(run_log[i] & ((1u << kStartBits) - 1));
-  }
-  return longest;
+  count_logged();
+  sort_logged_below(m);
+  std::fill(log_first, log_first + logged_from, 0);
+  log_first[m + 1] = log_first[m];
+  int longest = m - 1;
+  while (longest >= logged_from && entries_on[longest] == 0) --longest;
+  return longest >= logged_from ? longest : -1;
 }
 
 // The directly counted diagonals may grow to this many bytes of cou as the
@@ -294,50 +325,25 @@ int sort_log(int m) {
 constexpr std::int64_t kRaisedBytes = std::int64_t{4} << 20;
 std::int64_t raised_bytes = kRaisedBytes;
 
-// Entries of the log on each diagonal from logged_from on, as count_logged
-// leaves them.
-int entries_on[kMaxColumns];
-
-void count_logged() {
-  std::fill(entries_on + logged_from, entries_on + columns, 0);
-  for (int i = 0; i < logged; ++i) ++entries_on[run_log[i] >> kStartBits];
-}
-
 // Adds the log's entries on diagonals from logged_from up to below to cou,
 // and keeps the others in the log, in their order; with `touching`, marks
 // the chunks they touch and the longest diagonal. entries_on must count
-// them. They are added a diagonal at a time, sorted by diagonal through
-// sorted_starts: in the log's order they fall all over the diagonals'
-// megabytes of cou, and nearly every one missed the cache (perf, m = 5004,
-// density 0.99, 200 MB: the one emptying of the log took 9 to 15% of the
-// samples, sorted 5%, for 2% more instructions).
+// them. They are added a diagonal at a time, sorted by diagonal: in the
+// log's order they fall all over the diagonals' megabytes of cou, and
+// nearly every one missed the cache (perf, m = 5004, density 0.99, 200 MB:
+// the one emptying of the log took 9 to 15% of the samples, sorted 5%, for
+// 2% more instructions).
 void add_logged_below(int below, bool touching) {
-  int at = 0;  // log_first[d]: where diagonal d's starts go next
-  for (int d = logged_from; d < below; ++d) {
-    log_first[d] = at;
-    at += entries_on[d];
-  }
-  int kept = 0;
-  for (int i = 0; i < logged; ++i) {
-    const std::uint32_t entry = run_log[i];
-    const int d = static_cast<int>(entry >> kStartBits);
-    if (d < below) {
-      sorted_starts[log_first[d]++] = static_cast<std::uint16_t>(entry & ((1u << kStartBits) - 1));
-    } else {
-      run_log[kept++] = entry;
-    }
-  }
-  logged = kept;
-  int begin = 0;  // log_first[d] is now where diagonal d's starts end
+  logged = sort_logged_below(below);
   for (int d = logged_from; d < below; ++d) {
     std::int32_t *const diagonal = cou + run_cell(d, 0);
-    const int end = log_first[d];
+    const int begin = log_first[d];
+    const int end = log_first[d + 1];
     for (int i = begin; i < end; ++i) ++diagonal[sorted_starts[i]];
     if (touching && end > begin) {
       for (int i = begin; i < end; ++i) touched[d][sorted_starts[i] / kChunk] = 1;
       longest_emptied = std::max(longest_emptied, d);
     }
-    begin = end;
   }
 }
 
