@@ -19,9 +19,11 @@ using table::stride;
 
 // Returns the '0' bytes of p[0 .. 64) as bits and, for k < K, counts in
 // zero_windows[k][offset ...] which windows of cells p[j ... j + k] hold a
-// zero.
+// zero. The body of every row loop's scan, so always inlined: with a row
+// loop for each unrolling of the positions, GCC called it out of line in
+// the SSE2 set (1.14 times the instructions of wide rows of density 0.5).
 template <int K>
-inline std::uint64_t scan_word(const char *p, int offset) {
+__attribute__((always_inline)) inline std::uint64_t scan_word(const char *p, int offset) {
   vec::Mask window = vec::zeros_of(vec::load(p));
   const std::uint64_t zeros = vec::bits_of(window);
   for (int k = 0; k < K; ++k) {
@@ -189,7 +191,7 @@ inline int collect_ends_of(const std::uint64_t *bits, int m, std::int32_t *bound
 }
 
 // The same for the row in ones[].
-template <int K, int kUnrolled = (K > 0 ? 4 : 8)>
+template <int K, int kUnrolled>
 inline int collect_ends(int m, std::int32_t *bounds) {
   return collect_ends_of<K, kUnrolled>(ones, m, bounds);
 }
@@ -231,12 +233,12 @@ inline void apply_zeros(const std::int32_t *zeros, int count) {
 // wrote them.
 std::int32_t positions[2][kPositions + 1];
 
-// U is the zeros' unrolling (see collect_zeros); runs from both ends take
-// their own.
+// U is how many positions of a word, its zeros or its runs' marks, are taken
+// without a branch: the plan's zeros_unrolled or ends_unrolled.
 template <int K, bool kLogs, bool kZeros, int U>
 inline int collect(const char *cells, int m, std::int32_t *at) {
   scan_cells<K>(cells, m);
-  return kZeros ? collect_zeros<U>(m, at) : collect_ends<K>(m, at);
+  return kZeros ? collect_zeros<U>(m, at) : collect_ends<K, U>(m, at);
 }
 
 // Counts the runs of bounds, as apply_ends does, and may overwrite them;
@@ -309,8 +311,11 @@ inline void record_with(const char *cells, int m) {
       return;
     }
   }
-  logged_from < m ? record_one<K, true, false, 8>(cells, m)
-                  : record_one<K, false, false, 8>(cells, m);
+  with_unrolled(table::ends_unrolled, [&](auto u) {
+    constexpr int U = decltype(u)::kValue;
+    logged_from < m ? record_one<K, true, false, U>(cells, m)
+                    : record_one<K, false, false, U>(cells, m);
+  });
 }
 
 // Whether p[0 .. m) holds no whitespace byte, that is, whether a word of at
@@ -779,8 +784,11 @@ inline std::int64_t record_rows_with(const char *p, const char *end, int m, int 
       });
     }
   }
-  return logged_from < m ? rows_loop<K, true, false, 8>(p, end, m, gap, max_rows)
-                         : rows_loop<K, false, false, 8>(p, end, m, gap, max_rows);
+  return with_unrolled(table::ends_unrolled, [&](auto u) {
+    constexpr int U = decltype(u)::kValue;
+    return logged_from < m ? rows_loop<K, true, false, U>(p, end, m, gap, max_rows)
+                           : rows_loop<K, false, false, U>(p, end, m, gap, max_rows);
+  });
 }
 
 // Narrow rows at a fixed stride (narrow_state.h). A call takes the rows in

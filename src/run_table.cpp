@@ -21,6 +21,7 @@ int logged_from = 0;
 int stride = 0;
 bool by_zeros = false;
 int zeros_unrolled = 8;
+int ends_unrolled = 8;
 bool batched = false;
 alignas(64) std::uint64_t ones[kWords + 1];
 alignas(64) std::uint8_t zero_windows[kMaxDirect][kWords * 64 + 64];
@@ -226,6 +227,10 @@ void plan(const char *cells, int m) {
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
   if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;
   zeros_unrolled = unrolled_positions(sample.zeros / sample.rows, m, 64);
+  // A fixed 4 left a random row of density 0.8, with 4 direct widths, about
+  // 7 marks a word, and a loop whose exit mispredicted on most words; a
+  // fixed 8 cost density 0.5 (2 a word) 1.10 to 1.14 of its instructions.
+  ends_unrolled = unrolled_positions(2 * runs_longer_than(sample, direct) / sample.rows, m, 64);
   // Batching spares a row's loop its mispredicted exit, which matters on
   // rows of few cells, and keeps a wide row's many increments together; for
   // wide rows with few zeros the row-by-row loop measured faster (m = 1000,
@@ -506,14 +511,24 @@ TablePlan table_plan() {
             narrow::mode,
             zeros ? narrow::zeros_unrolled : 0,
             zeros ? narrow::last_zeros_unrolled : 0,
-            zeros && narrow::by_marks};
+            zeros && narrow::by_marks,
+            0};
   }
   // The wide table takes a row's last word like the others.
-  const bool zeros =
-      planned && direct == 0 && by_zeros && !*kernel_set(kernel_in_use).vector_positions;
+  const bool bits = planned && !*kernel_set(kernel_in_use).vector_positions;
+  const bool zeros = bits && direct == 0 && by_zeros;
   const int unrolled = zeros ? zeros_unrolled : 0;
-  return {planned,  direct,   logged_from, by_zeros, batched, kernel_in_use, narrow::Mode::none,
-          unrolled, unrolled, false};
+  return {planned,
+          direct,
+          logged_from,
+          by_zeros,
+          batched,
+          kernel_in_use,
+          narrow::Mode::none,
+          unrolled,
+          unrolled,
+          false,
+          bits && !zeros ? ends_unrolled : 0};
 }
 
 void force_direct_widths(int widths) {

@@ -33,6 +33,9 @@ extern bool by_zeros;  // runs are found between consecutive zeros, not from the
 // Rows found by zeros take this many positions of a word's zeros without a
 // branch (see unrolled_positions.h), where positions come a bit at a time.
 extern int zeros_unrolled;
+// Rows whose runs are found from both of their ends take this many positions
+// of a word's marks (two a run the direct widths leave) without a branch.
+extern int ends_unrolled;
 // Rows whose runs are found by zeros, with no direct widths, have their
 // counter increments batched across rows (see row_kernels.cpp).
 constexpr int kBatchedBelow = 512;  // columns

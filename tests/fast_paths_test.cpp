@@ -316,6 +316,31 @@ const FastPathCase kCases[] = {
        return text;
      },
      kReference},
+    // Runs found from both ends, where the sample leaves a word few marks
+    // taken without a branch and later rows hold more, a few past them or
+    // many: one run of 60 cells in each sampled row (2 marks), then rows of
+    // 5, 18 or 30 marks a word; and, with the direct widths of density 0.8
+    // (8 marks), rows of 13 to 21 marks of runs just longer than them. The
+    // patterned rows decide the answers.
+    {"run_ends_past_few_unrolled_marks",
+     [] {
+       std::mt19937_64 rng(31);
+       return grid_text(300, 600, [&](int i) {
+         if (i < 40) return zeros(10 * i) + ones(60) + zeros(540 - 10 * i);
+         if (i % 3 == 1) return repeated(ones(20) + "0000", 600);
+         return i % 3 == 0 ? repeated("1111110", 600) : random_cells(rng, 600, 0.6);
+       });
+     },
+     kReference},
+    {"run_ends_past_many_unrolled_marks",
+     [] {
+       std::mt19937_64 rng(32);
+       return grid_text(300, 1000, [&](int i) {
+         if (i < 40 || i % 2 == 0) return random_cells(rng, 1000, 0.8);
+         return repeated(i % 4 == 1 ? "111110000" : i % 8 == 3 ? "1111100000" : "111110", 1000);
+       });
+     },
+     kReference},
     // Zero indexes of a logging grid: only the row's own runs may be logged,
     // never the lanes past them.
     {"zero_indexes_log_only_real_runs",
@@ -506,6 +531,10 @@ struct PlanCase {
   int logged_from = -1;
   // A narrow grid by zeros takes them from the marks of whole batches.
   bool narrow_marks = false;
+  // Found from both ends on a wide grid, by kernels that take positions a bit
+  // at a time: the positions of a word's run marks taken without a branch,
+  // where the case checks it.
+  int ends_unrolled = -1;
 };
 
 std::string random_row(int m, double density, unsigned seed) {
@@ -519,7 +548,7 @@ std::string random_row(int m, double density, unsigned seed) {
 const PlanCase kPlans[] = {
     // Short runs everywhere: all four narrowest widths are counted directly.
     {"random_wide_row", 5000, [](int m) { return random_row(m, 0.5, 1); }, 4, true, false, false,
-     narrow::Mode::none, 0, 0, -1, 32},
+     narrow::Mode::none, 0, 0, -1, 32, false, 4},
     {"alternating_wide_row", 5000, [](int m) { return repeated("10", m); }, 1, true, true, false},
     {"runs_of_two", 3000, [](int m) { return repeated("110", m); }, 0, true, true, true,
      narrow::Mode::none, 8, 8},
@@ -548,8 +577,12 @@ const PlanCase kPlans[] = {
     // diagonal cached.
     {"runs_the_direct_widths_take", 5000, [](int m) { return repeated("10110111011110", m); }, 4,
      true, true, false, narrow::Mode::none, 0, 0, -1, 0},
+    // Found from both ends, as many of a word's run marks taken without a
+    // branch as are likely: about 7 a word here, 2 a row of one run.
     {"less_dense_random_row", 5000, [](int m) { return random_row(m, 0.8, 6); }, 4, true, true,
-     false},
+     false, narrow::Mode::none, 0, 0, -1, -1, false, 8},
+    {"one_run_among_many_zeros", 600, [](int m) { return zeros(100) + ones(m - 200) + zeros(100); },
+     0, true, false, false, narrow::Mode::none, 0, 0, -1, 0, false, 2},
     // Below 256 columns the narrow table takes the grid: every width counted
     // in windows up to 8 columns, patterns up to 16, then runs by length,
     // with windows for the four narrowest widths when runs are short.
@@ -625,6 +658,9 @@ TEST_P(Plans, FirstRowChoosesThePlan) {
   EXPECT_EQ(plan.zeros_unrolled, unrolled ? c.zeros_unrolled : 0);
   EXPECT_EQ(plan.last_zeros_unrolled, unrolled ? c.last_zeros_unrolled : 0);
   EXPECT_EQ(plan.narrow_marks, c.narrow_marks && narrow_by_zeros);
+  if (c.ends_unrolled >= 0) {
+    EXPECT_EQ(plan.ends_unrolled, vector_positions ? 0 : c.ends_unrolled);
+  }
   EXPECT_EQ(plan.batched, c.batched);
   EXPECT_EQ(plan.narrow, c.narrow);
   EXPECT_FALSE(table_plan().planned) << "clear_table forgets the plan";
