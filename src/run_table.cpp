@@ -172,11 +172,17 @@ std::int64_t offered_rows = 0;
 constexpr int kSampleRows = 32;
 constexpr long kSampleBytes = 1L << 17;
 
-// Adds to c the rows after the first one at cells, when cells is the word
-// that plan_from_rows offered: those in the usual layout (see record_rows)
-// that lie in the offered block, up to the sample's bounds. ones[] is left
-// holding the last row looked at.
-void census_offered(const KernelSet &kernels, const char *cells, int m, RowCensus &c) {
+// The census of each sampled row, the first row's first.
+struct Sample {
+  RowCensus row[kSampleRows]{};
+  int rows = 0;
+};
+
+// Adds to the sample the rows after the first one at cells, when cells is
+// the word that plan_from_rows offered: those in the usual layout (see
+// record_rows) that lie in the offered block, up to the sample's bounds.
+// ones[] is left holding the last row looked at.
+void census_offered(const KernelSet &kernels, const char *cells, int m, Sample &sample) {
   const char *end = offered_end;
   if (cells != offered_first) return;
   offered_first = nullptr;
@@ -188,7 +194,7 @@ void census_offered(const KernelSet &kernels, const char *cells, int m, RowCensu
       std::min<std::int64_t>({offered_rows, kSampleRows, std::max<long>(1, kSampleBytes / step)});
   const std::uint64_t last_word =
       m % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (m % 64)) - 1;
-  for (const char *p = cells + step; c.rows < limit && end - p >= step; p += step) {
+  for (const char *p = cells + step; sample.rows < limit && end - p >= step; p += step) {
     std::uint64_t spaces = 0;
     for (int w = 0; w < (m + 63) / 64; ++w) {
       spaces |=
@@ -198,8 +204,44 @@ void census_offered(const KernelSet &kernels, const char *cells, int m, RowCensu
     for (int i = 0; i < gap; ++i) gap_ok = gap_ok && is_space(p[m + i]);
     if (spaces != 0 || !gap_ok) return;
     kernels.scan_row(p, m);
-    census(m, c);
+    census(m, sample.row[sample.rows++]);
   }
+}
+
+// From this many sampled rows on, the totals leave out the rows with the
+// most and the fewest zeros and with the most and the fewest runs. One row
+// unlike the rest, most often the first (all ones, all zeros, alternating),
+// otherwise moved the totals past a plan's threshold: a first row of zeros
+// before rows of 3000 columns at density 0.9 chose four direct widths,
+// 1.32 times the instructions of the plan of the rows themselves (AVX2).
+constexpr int kTrimmedFrom = 8;
+
+RowCensus sample_totals(const Sample &sample) {
+  bool left_out[kSampleRows] = {};
+  if (sample.rows >= kTrimmedFrom) {
+    const auto leave_out = [&](auto key) {
+      int most = 0;
+      int fewest = 0;
+      for (int i = 1; i < sample.rows; ++i) {
+        if (key(sample.row[i]) > key(sample.row[most])) most = i;
+        if (key(sample.row[i]) < key(sample.row[fewest])) fewest = i;
+      }
+      left_out[most] = left_out[fewest] = true;
+    };
+    leave_out([](const RowCensus &r) { return r.zeros; });
+    leave_out([](const RowCensus &r) { return r.runs; });
+  }
+  RowCensus total{};
+  for (int i = 0; i < sample.rows; ++i) {
+    if (left_out[i]) continue;
+    const RowCensus &r = sample.row[i];
+    total.rows += r.rows;
+    total.runs += r.runs;
+    total.zeros += r.zeros;
+    for (int k = 0; k <= kMaxDirect; ++k) total.exactly[k] += r.exactly[k];
+    total.longer += r.longer;
+  }
+  return total;
 }
 
 void plan(const char *cells, int m) {
@@ -213,9 +255,10 @@ void plan(const char *cells, int m) {
   columns = m;
   planned = true;
   kernels.scan_row(cells, m);
-  RowCensus sample{};
-  census(m, sample);
-  census_offered(kernels, cells, m, sample);
+  Sample rows;
+  census(m, rows.row[rows.rows++]);
+  census_offered(kernels, cells, m, rows);
+  const RowCensus sample = sample_totals(rows);
   // Forcing direct widths is for testing the wide table at any width.
   int short_runs = 0;
   for (int k = 1; k <= narrow::kRunWindows; ++k) short_runs += sample.exactly[k];

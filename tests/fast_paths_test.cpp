@@ -708,6 +708,13 @@ const SampleCase kSamples[] = {
     {"all_ones_then_dense", 1000, ones, 0.8},
     {"alternating_then_dense", 1000, [](int m) { return repeated("10", m); }, 0.9},
     {"all_zeros_then_sparse", 300, zeros, 0.2},
+    // Where the rows' own plan is near a threshold, the odd row is left out of
+    // the sample's totals rather than diluted in them: these went to direct
+    // widths with it. The second has the most zeros of the sample, but
+    // neither the most runs nor the fewest.
+    {"all_zeros_then_dense_near_the_threshold", 3000, zeros, 0.9},
+    {"most_zeros_then_dense_near_the_threshold", 3000,
+     [](int m) { return repeated("11110000000", m); }, 0.9},
 };
 
 void PrintTo(const SampleCase &c, std::ostream *os) {
