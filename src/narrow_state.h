@@ -100,5 +100,8 @@ extern int last_zeros_unrolled;
 // at a time, which spares each row its own loop; both unrollings are then
 // the marks' of a word, up to 16.
 extern bool by_marks;
+// Runs found from both ends take this many positions of a batch word's run
+// marks (two a run longer than the windows) without a branch.
+extern int ends_unrolled;
 
 }  // namespace narrow

@@ -16,6 +16,7 @@ std::uint32_t gap_count[kNarrowBelow][kNarrowBelow];
 bool by_zeros = false;
 int zeros_unrolled = 8;
 int last_zeros_unrolled = 8;
+int ends_unrolled = 8;
 bool by_marks = false;
 
 namespace {
@@ -56,11 +57,13 @@ bool marks_beat_rows(int m, int zeros, int row_unrolled, int last_unrolled, int 
 
 }  // namespace
 
-Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros, bool vector_positions) {
+Mode plan(int m, bool allowed, int long_runs, int short_runs, int zeros, bool few_zeros,
+          bool vector_positions) {
   by_zeros = false;
   by_marks = false;
   zeros_unrolled = 8;
   last_zeros_unrolled = 8;
+  ends_unrolled = 8;
   if (!allowed || m >= kNarrowBelow) {
     mode = Mode::none;
     windows = 0;
@@ -93,6 +96,12 @@ Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros, bool v
     by_marks =
         by_zeros && marks_beat_rows(m, zeros, zeros_unrolled, last_zeros_unrolled, marks_unrolled);
     if (by_marks) zeros_unrolled = last_zeros_unrolled = marks_unrolled;
+    // From both ends, two marks a run the windows leave, about m + 1 bytes
+    // apart in a batch. A fixed 2 with windows left density 0.8 (7 marks to a
+    // word) to the loop past them on nearly every word: 0.26 of the
+    // instructions at 50 columns (AVX2).
+    const int left = windows > 0 ? long_runs : long_runs + short_runs;
+    ends_unrolled = unrolled_positions(2 * left, m + 1, 64, 16);
   }
   return mode;
 }
@@ -240,6 +249,7 @@ void clear(int m) {
   by_marks = false;
   zeros_unrolled = 8;
   last_zeros_unrolled = 8;
+  ends_unrolled = 8;
 }
 
 }  // namespace narrow

@@ -8,12 +8,13 @@
 
 namespace narrow {
 
-// Chooses how a grid of m columns is counted, from the runs of at most
-// kRunWindows cells and the zeros a sampled row has, whether its runs are
-// best found by zeros, and whether the kernels take positions a vector at a
-// time; Mode::none when it is not narrow, or when the narrow ways are not
-// allowed.
-Mode plan(int m, bool allowed, int short_runs, int zeros, bool few_zeros, bool vector_positions);
+// Chooses how a grid of m columns is counted, from the runs of more than
+// kRunWindows cells, those of at most that many and the zeros a sampled row
+// has, whether its runs are best found by zeros, and whether the kernels
+// take positions a vector at a time; Mode::none when it is not narrow, or
+// when the narrow ways are not allowed.
+Mode plan(int m, bool allowed, int long_runs, int short_runs, int zeros, bool few_zeros,
+          bool vector_positions);
 
 // Folds one row into the narrow table, cell by cell: the way of rows that
 // are not at a fixed stride, and of the first row.

@@ -1059,10 +1059,9 @@ inline Index splat_inverse(std::uint64_t inverse) {
 static_assert(std::uint64_t{kBatchBytes} * narrow::kMaxStride < (std::uint64_t{1} << 32),
               "a batch's positions divide exactly by a multiply");
 
-template <int K>
+template <int K, int U>
 inline void count_batch_long_runs(int bytes, int s) {
-  // With windows few runs are left; without, most words hold several.
-  const int count = collect_ends_of<K, (K > 0 ? 2 : 8)>(batch_ones, bytes, batch_bounds);
+  const int count = collect_ends_of<K, U>(batch_ones, bytes, batch_bounds);
   const std::uint64_t inverse = inverse_of(s);
   std::int32_t *const counts = narrow::run_count[0];
 #if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
@@ -1299,9 +1298,12 @@ inline __attribute__((always_inline)) int strided_batch(const char *p, int rows,
         });
       });
     } else if (narrow::windows == 0) {
-      count_batch_long_runs<0>(bytes, s);
+      with_unrolled<16>(narrow::ends_unrolled,
+                        [&](auto u) { count_batch_long_runs<0, decltype(u)::kValue>(bytes, s); });
     } else {
-      count_batch_long_runs<narrow::kRunWindows>(bytes, s);
+      with_unrolled<16>(narrow::ends_unrolled, [&](auto u) {
+        count_batch_long_runs<narrow::kRunWindows, decltype(u)::kValue>(bytes, s);
+      });
     }
   }
   return rows;

@@ -263,9 +263,10 @@ void plan(const char *cells, int m) {
   int short_runs = 0;
   for (int k = 1; k <= narrow::kRunWindows; ++k) short_runs += sample.exactly[k];
   by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
-  is_narrow =
-      narrow::plan(m, forced_direct < 0, short_runs / sample.rows, sample.zeros / sample.rows,
-                   by_zeros, *kernels.vector_positions) != narrow::Mode::none;
+  is_narrow = narrow::plan(m, forced_direct < 0,
+                           runs_longer_than(sample, narrow::kRunWindows) / sample.rows,
+                           short_runs / sample.rows, sample.zeros / sample.rows, by_zeros,
+                           *kernels.vector_positions) != narrow::Mode::none;
   if (is_narrow) return;
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
   if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;
@@ -545,17 +546,20 @@ std::int64_t run_cell(int d, int a) {
 TablePlan table_plan() {
   if (planned && is_narrow) {
     const bool zeros = narrow::by_zeros;
-    return {true,
-            narrow::windows,
-            columns,
-            zeros,
-            false,
-            kernel_in_use,
-            narrow::mode,
-            zeros ? narrow::zeros_unrolled : 0,
-            zeros ? narrow::last_zeros_unrolled : 0,
-            zeros && narrow::by_marks,
-            0};
+    return {
+        true,
+        narrow::windows,
+        columns,
+        zeros,
+        false,
+        kernel_in_use,
+        narrow::mode,
+        zeros ? narrow::zeros_unrolled : 0,
+        zeros ? narrow::last_zeros_unrolled : 0,
+        zeros && narrow::by_marks,
+        narrow::mode == narrow::Mode::runs && !zeros && !*kernel_set(kernel_in_use).vector_positions
+            ? narrow::ends_unrolled
+            : 0};
   }
   // The wide table takes a row's last word like the others.
   const bool bits = planned && !*kernel_set(kernel_in_use).vector_positions;

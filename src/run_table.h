@@ -109,9 +109,10 @@ struct TablePlan {
   // For a narrow grid by zeros: they are taken from the marks of whole
   // batches, not row by row (narrow_state.h).
   bool narrow_marks;
-  // For a wide grid whose runs are found from both ends (by kernels that take
+  // For a grid whose runs are found from both ends (by kernels that take
   // positions a bit at a time), the positions of a word's run marks taken
-  // without a branch; otherwise 0.
+  // without a branch, a row's word or, for a narrow grid, a batch's;
+  // otherwise 0.
   int ends_unrolled;
 };
 TablePlan table_plan();

@@ -341,6 +341,29 @@ const FastPathCase kCases[] = {
        });
      },
      kReference},
+    // Narrow batches of runs found from both ends, past the marks of a batch
+    // word the sample makes the plan take without a branch: 2 after rows
+    // whose runs are all as short as the windows, 16 after rows of a run of
+    // 5 every 8 cells, then rows of 18 to 33 marks a word.
+    {"narrow_run_marks_past_few_unrolled",
+     [] {
+       std::mt19937_64 rng(33);
+       return grid_text(3000, 100, [&](int i) {
+         if (i < 40) return repeated("10", 100);
+         return i % 2 == 0 ? repeated("111110", 100) : random_cells(rng, 100, 0.7);
+       });
+     },
+     kReference},
+    {"narrow_run_marks_past_many_unrolled",
+     [] {
+       std::mt19937_64 rng(34);
+       return grid_text(3000, 64, [&](int i) {
+         if (i < 40) return repeated("10111110", 64);
+         return i % 2 == 0 ? repeated(i % 4 == 0 ? "111110" : "1111100", 64)
+                           : random_cells(rng, 64, 0.8);
+       });
+     },
+     kReference},
     // Zero indexes of a logging grid: only the row's own runs may be logged,
     // never the lanes past them.
     {"zero_indexes_log_only_real_runs",
@@ -609,14 +632,18 @@ const PlanCase kPlans[] = {
     {"dense_past_a_word", 65, [](int m) { return random_row(m, 0.9, 9); }, 0, false, true, false,
      narrow::Mode::runs, 8, 2},
     {"long_runs_among_zeros", 100, [](int m) { return repeated("1111100000", m); }, 0, false, false,
-     false, narrow::Mode::runs},
+     false, narrow::Mode::runs, 0, 0, -1, -1, false, 16},
+    // From both ends, a batch word's marks of the runs the windows leave: 16
+    // of them here, none where every run is as short as the windows.
+    {"marks_of_runs_past_the_windows", 64, [](int m) { return repeated("10111110", m); }, 4, false,
+     false, false, narrow::Mode::runs, 0, 0, 0, -1, false, 16},
     {"runs_with_windows", 17, [](int m) { return repeated("10", m); }, 4, false, false, false,
      narrow::Mode::runs},
     // A short run per 10 cells: windows only where runs cost more.
     {"windows_where_positions_cost", 64, [](int m) { return repeated("1000000000", m); }, 4, false,
      false, false, narrow::Mode::runs, 0, 0, 0},
     {"widest_narrow", 255, [](int m) { return repeated("10", m); }, 4, false, false, false,
-     narrow::Mode::runs},
+     narrow::Mode::runs, 0, 0, -1, -1, false, 2},
     {"narrowest_wide", 256, [](int m) { return repeated("10", m); }, 1, false, true, false},
     // The table stops fitting in L2, and long runs start to be logged,
     // between 496 and 497 columns.
