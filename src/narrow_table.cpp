@@ -98,8 +98,9 @@ Mode plan(int m, bool allowed, int long_runs, int short_runs, int zeros, bool fe
     if (by_marks) zeros_unrolled = last_zeros_unrolled = marks_unrolled;
     // From both ends, two marks a run the windows leave, about m + 1 bytes
     // apart in a batch. A fixed 2 with windows left density 0.8 (7 marks to a
-    // word) to the loop past them on nearly every word: 0.26 of the
-    // instructions at 50 columns (AVX2).
+    // word) to the loop past them, whose exit mispredicts, on nearly every
+    // word; taken without a branch, they cost 1.12 times the instructions at
+    // 50 and 70 columns but 0.93 of the time (AVX2).
     const int left = windows > 0 ? long_runs : long_runs + short_runs;
     ends_unrolled = unrolled_positions(2 * left, m + 1, 64, 16);
   }
