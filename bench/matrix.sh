@@ -11,7 +11,7 @@
 # that bench/results/matrix.md always shows the whole matrix.
 #
 # Builds Release, writes the grids once into build/bench-data/matrix (about
-# 3.6 GB; a grid is rewritten only when its generator arguments change), runs
+# 4.7 GB; a grid is rewritten only when its generator arguments change), runs
 # each kernel set's program and the floor alternately, RUNS times each after
 # a warm-up (bench/interleave), and checks that every set wrote the same
 # answer. A ratio near its set's bound or over it (from 0.85 of the bound
@@ -91,6 +91,18 @@ shapes() {
   # word by word (a row, or a word of bits, at a time) or gathered into one
   # layout.
   for m in 2 3 4 8 16 24 48; do echo "m$m-rand0.5-mix rand:0.5 $size $m sep=mix"; done
+  # Density 0.8, whose runs just outlast the direct widths, and a first row
+  # unlike the rest before dense rows, where the rows' plan lies near a
+  # threshold.
+  for m in "${some_widths[@]}"; do echo "m$m-rand0.8 rand:0.8 $size $m"; done
+  for m in 100 1000 5004; do
+    for first in ones zeros; do echo "m$m-rand0.9-first_$first rand:0.9 $size $m first=$first"; done
+  done
+  # More large files, where the floor reads faster per byte than at 20 MB.
+  echo "m33-rand0.5-mix-200MB rand:0.5 200MB 33 sep=mix"
+  echo "m256-rand0.5-200MB rand:0.5 200MB 256"
+  echo "m1000-rand0.8-200MB rand:0.8 200MB 1000"
+  echo "m5004-rand0.9-200MB rand:0.9 200MB 5004"
 }
 
 generate() {  # name seed kind rows m options...
