@@ -234,9 +234,12 @@ inline void apply_zeros(const std::int32_t *zeros, int count) {
 std::int32_t positions[2][kPositions + 1];
 
 // U is how many positions of a word, its zeros or its runs' marks, are taken
-// without a branch: the plan's zeros_unrolled or ends_unrolled.
+// without a branch: the plan's zeros_unrolled or ends_unrolled. Always
+// inlined into its row loops: with one loop for each unrolling, GCC called
+// it once a row (SSE2, 256 to 1000 columns at density 0.5, and AVX2 at
+// 500: 1.02 to 1.03 times the instructions).
 template <int K, bool kLogs, bool kZeros, int U>
-inline int collect(const char *cells, int m, std::int32_t *at) {
+__attribute__((always_inline)) inline int collect(const char *cells, int m, std::int32_t *at) {
   scan_cells<K>(cells, m);
   return kZeros ? collect_zeros<U>(m, at) : collect_ends<K, U>(m, at);
 }
