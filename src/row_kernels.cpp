@@ -1301,11 +1301,14 @@ inline __attribute__((always_inline)) int strided_batch(const char *p, int rows,
         });
       });
     } else if (narrow::windows == 0) {
-      with_unrolled<16>(narrow::ends_unrolled,
-                        [&](auto u) { count_batch_long_runs<0, decltype(u)::kValue>(bytes, s); });
+      with_unrolled<16>(narrow::ends_unrolled, [&](auto u) {
+        constexpr int U = decltype(u)::kValue;
+        count_batch_long_runs<0, U>(bytes, s);
+      });
     } else {
       with_unrolled<16>(narrow::ends_unrolled, [&](auto u) {
-        count_batch_long_runs<narrow::kRunWindows, decltype(u)::kValue>(bytes, s);
+        constexpr int U = decltype(u)::kValue;
+        count_batch_long_runs<narrow::kRunWindows, U>(bytes, s);
       });
     }
   }
