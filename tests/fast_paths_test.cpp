@@ -364,6 +364,13 @@ const FastPathCase kCases[] = {
        });
      },
      kReference},
+    // The same rows throughout, each ending in its one run of 7, which decides
+    // the answer: a batch's last run is counted like the others.
+    {"narrow_run_marks_last_of_a_batch",
+     [] {
+       return grid_text(3000, 64, [](int) { return repeated("10111110", 56) + "0" + ones(7); });
+     },
+     3000 * 7},
     // Zero indexes of a logging grid: only the row's own runs may be logged,
     // never the lanes past them.
     {"zero_indexes_log_only_real_runs",
