@@ -174,11 +174,11 @@ inline bool mark_ends(const std::uint64_t *__restrict bits, int words,
 // Collects the runs of more than K cells of the m bits from bits[0] on (a
 // row, or a whole batch of rows) into bounds and returns how many positions
 // it wrote: the run [a, b] is the pair (a, b + 1), found from the marks of
-// mark_ends. With K > 0 few runs are left, so fewer positions are written
-// without branches, unless the caller says otherwise.
+// mark_ends. The first kUnrolled marks of a word are written without a
+// branch, as many as the plan found likely (ends_unrolled).
 std::uint64_t marks_of[kMostWords + 1];
 
-template <int K, int kUnrolled = (K > 0 ? 4 : 8)>
+template <int K, int kUnrolled>
 inline int collect_ends_of(const std::uint64_t *bits, int m, std::int32_t *bounds) {
   const int words = (m + 63) / 64;
   const bool stop_past = mark_ends<K>(bits, words, marks_of);
@@ -1300,15 +1300,11 @@ inline __attribute__((always_inline)) int strided_batch(const char *p, int rows,
           count_batch_runs_by_zeros<U, UL>(rows, m, s);
         });
       });
-    } else if (narrow::windows == 0) {
-      with_unrolled<16>(narrow::ends_unrolled, [&](auto u) {
-        constexpr int U = decltype(u)::kValue;
-        count_batch_long_runs<0, U>(bytes, s);
-      });
     } else {
       with_unrolled<16>(narrow::ends_unrolled, [&](auto u) {
         constexpr int U = decltype(u)::kValue;
-        count_batch_long_runs<narrow::kRunWindows, U>(bytes, s);
+        narrow::windows == 0 ? count_batch_long_runs<0, U>(bytes, s)
+                             : count_batch_long_runs<narrow::kRunWindows, U>(bytes, s);
       });
     }
   }
@@ -1613,13 +1609,6 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
 
 namespace {
 
-// Rows whose words are longer than their m cells, each of them w bytes, and
-// gap whitespace bytes after each, taken one at a time. Left to the reader,
-// each such row was looked at twice there, for its cells and for the end of
-// its word (m = 1000 with 503 bytes more: twice the instructions a row); the
-// bulk loops, which take the rows of the usual layout, stay as they were
-// (their test of a longer word cost the usual rows 1 to 4% more
-// instructions).
 // The bytes of the word at p, which holds no whitespace in its first m, up
 // to end at most. A word may be far longer than its cells, so its end is
 // looked for 64 bytes at a time; the bytes past end may hold anything.
@@ -1637,6 +1626,13 @@ __attribute__((noinline)) int word_length(const char *p, const char *end, int m)
   return static_cast<int>(most);
 }
 
+// Rows whose words are longer than their m cells, each of them w bytes, and
+// gap whitespace bytes after each, taken one at a time. Left to the reader,
+// each such row was looked at twice there, for its cells and for the end of
+// its word (m = 1000 with 503 bytes more: twice the instructions a row); the
+// bulk loops, which take the rows of the usual layout, stay as they were
+// (their test of a longer word cost the usual rows 1 to 4% more
+// instructions).
 std::int64_t long_word_rows(const char *p, const char *end, int m, int w, int gap,
                             std::int64_t max_rows) {
   const long step = w + gap;

@@ -544,25 +544,23 @@ std::int64_t run_cell(int d, int a) {
 }
 
 TablePlan table_plan() {
+  // Kernels that take positions a vector at a time unroll none of them.
+  const bool bits = planned && !*kernel_set(kernel_in_use).vector_positions;
   if (planned && is_narrow) {
     const bool zeros = narrow::by_zeros;
-    return {
-        true,
-        narrow::windows,
-        columns,
-        zeros,
-        false,
-        kernel_in_use,
-        narrow::mode,
-        zeros ? narrow::zeros_unrolled : 0,
-        zeros ? narrow::last_zeros_unrolled : 0,
-        zeros && narrow::by_marks,
-        narrow::mode == narrow::Mode::runs && !zeros && !*kernel_set(kernel_in_use).vector_positions
-            ? narrow::ends_unrolled
-            : 0};
+    return {true,
+            narrow::windows,
+            columns,
+            zeros,
+            false,
+            kernel_in_use,
+            narrow::mode,
+            zeros ? narrow::zeros_unrolled : 0,
+            zeros ? narrow::last_zeros_unrolled : 0,
+            zeros && narrow::by_marks,
+            bits && narrow::mode == narrow::Mode::runs && !zeros ? narrow::ends_unrolled : 0};
   }
   // The wide table takes a row's last word like the others.
-  const bool bits = planned && !*kernel_set(kernel_in_use).vector_positions;
   const bool zeros = bits && direct == 0 && by_zeros;
   const int unrolled = zeros ? zeros_unrolled : 0;
   return {planned,
