@@ -19,8 +19,9 @@
 # measurement, independent of the first that picked it, is the one kept and
 # marked "(again)": the worst of many noisy medians is biased upwards, by
 # the shapes that happened to draw slow runs. Prints a table and one
-# summary line per kernel set (its worst ratio and worst peak RSS, beside
-# the goal bounds) and writes them, with the worst shapes of each set, to
+# summary line per kernel set (its worst ratio, how many shapes are over
+# its bound, and its worst peak RSS, beside the goal bounds) and writes
+# them, with the worst shapes of each set, to
 # bench/results/matrix.md. Not part of the tests: a benchmark never fails a
 # build.
 set -euo pipefail
@@ -186,13 +187,15 @@ elapsed=$((SECONDS - started))
     name=${set%%=*}
     awk -v set="$name" -v bound="${bound[$name]:--}" -v rss_bound="$rss_bound_mib" '
       $1 == set {
+        ++shapes
+        if (bound != "-" && $3 > bound) ++over
         if ($3 > worst) { worst = $3; shape = $2 }
         if ($4 > rss) { rss = $4; rss_shape = $2 }
       }
       END {
         ok = (bound == "-" || worst <= bound) && rss <= rss_bound ? "within" : "OUTSIDE"
-        printf "- %s: worst ratio %.3f (%s), goal <= %s; worst peak RSS %.1f MiB (%s), goal <= %d MiB: %s the goal\n",
-               set, worst, shape, bound, rss, rss_shape, rss_bound, ok
+        printf "- %s: worst ratio %.3f (%s), goal <= %s, %d of %d shapes over it; worst peak RSS %.1f MiB (%s), goal <= %d MiB: %s the goal\n",
+               set, worst, shape, bound, over, shapes, rss, rss_shape, rss_bound, ok
       }' "$measured"
   done
   echo
