@@ -343,59 +343,9 @@ inline bool all_spaces(const char *p, int count) {
 }
 
 #if KERNELS_AVX512
-// The runs between consecutive zeros, as in collect_zeros, but taken all the
-// way to counter indexes in vector registers, sixteen zeros at a time: the
-// zeros' positions are compressed out of the row's bits, each run starts
-// after the zero before it, and its counter is (d + 1) * stride + first. A
-// long run is logged here and its index pointed at the spare diagonal.
-// Returns how many indexes it wrote to out; up to 16 past them are
-// overwritten.
-template <bool kLogs, int U>
-inline int collect_zero_indexes(int m, std::int32_t *out) {
-  alignas(64) std::uint8_t packed[64];
-  const __m512i offsets = _mm512_load_si512(kOffsets);
-  const __m512i one = _mm512_set1_epi32(1);
-  const __m512i strides = _mm512_set1_epi32(stride);
-  __m512i before = _mm512_set1_epi32(-1);  // the last zero so far, in every lane
-  int written = 0;
-  for (int w = 0; w <= m / 64; ++w) {
-    std::uint64_t zeros = ~ones[w];
-    const int last = m - 64 * w;  // the zero after the row, when it falls in this word
-    if (last < 64) zeros = (zeros & ((std::uint64_t{2} << last) - 1)) | std::uint64_t{1} << last;
-    const int count = __builtin_popcountll(zeros);
-    _mm512_store_si512(packed, _mm512_maskz_compress_epi8(zeros, offsets));
-    const __m512i base = _mm512_set1_epi32(64 * w);
-    for (int i = 0; i < count; i += 16) {
-      const int lanes = count - i < 16 ? count - i : 16;
-      const __m128i part = _mm_load_si128(reinterpret_cast<const __m128i *>(packed + i));
-      const __m512i at = _mm512_add_epi32(base, _mm512_maskz_cvtepu8_epi32(0xFFFF, part));
-      const __m512i first =
-          _mm512_add_epi32(_mm512_maskz_alignr_epi32(0xFFFF, at, before, 15), one);
-      const __m512i length = _mm512_sub_epi32(at, first);  // d + 1; 0 for an empty run
-      __m512i index = _mm512_add_epi32(_mm512_mullo_epi32(length, strides), first);
-      if constexpr (kLogs) {
-        const auto valid = static_cast<__mmask16>((1u << lanes) - 1);
-        const __m512i d = _mm512_sub_epi32(length, one);
-        const __mmask16 long_runs =
-            _mm512_mask_cmpge_epi32_mask(valid, d, _mm512_set1_epi32(logged_from));
-        const __m512i entries =
-            _mm512_or_si512(_mm512_maskz_slli_epi32(0xFFFF, d, kStartBits), first);
-        _mm512_storeu_si512(table::run_log + table::logged,
-                            _mm512_maskz_compress_epi32(long_runs, entries));
-        table::logged += __builtin_popcount(long_runs);
-        index = _mm512_mask_blend_epi32(long_runs, index, first);
-      }
-      _mm512_storeu_si512(out + written, index);
-      written += lanes;
-      before = _mm512_maskz_permutexvar_epi32(0xFFFF, _mm512_set1_epi32(lanes - 1), at);
-    }
-  }
-  return written;
-}
-
-// Sixteen counter indexes to a vector, for the runs found from both ends
-// (count_ends, count_batch_long_runs): the operations of the AVX2 and SSE2
-// forms below. The masked forms of the shifts and multiplies, all lanes
+// Sixteen counter indexes to a vector, for the runs between zeros
+// (collect_zero_indexes) and those found from both ends (count_ends,
+// count_batch_long_runs): the operations of the AVX2 and SSE2 forms below. The masked forms of the shifts and multiplies, all lanes
 // set, stand for the plain ones, whose undefined source GCC 12 reports as
 // maybe uninitialized.
 using Index = __m512i;
@@ -429,8 +379,13 @@ inline Index quotients(Index x, Index inverse) {
   const __m512i odd = _mm512_maskz_mul_epu32(0xFF, _mm512_maskz_srli_epi64(0xFF, x, 32), inverse);
   return _mm512_mask_blend_epi32(0xAAAA, even, odd);
 }
+// Compressed in a register and stored whole, over as many as 15 entries past
+// the chosen ones (table::kLogSlack): the compress straight to memory is
+// slow on AMD's Zen 4 (an EPYC of family 25 here), and with it the zero
+// indexes of wide rows of density 0.9, whose vectors log a long run about
+// every other time, took 1.05 to 1.19 times as long as with this form.
 inline int store_lanes(std::uint32_t *out, Index v, int bits) {
-  _mm512_mask_compressstoreu_epi32(out, static_cast<__mmask16>(bits), v);
+  _mm512_storeu_si512(out, _mm512_maskz_compress_epi32(static_cast<__mmask16>(bits), v));
   return __builtin_popcount(static_cast<unsigned>(bits));
 }
 inline Index blend_lanes(Index v, Index w, int bits) {
@@ -612,8 +567,8 @@ inline Index blend_lanes(Index v, Index w, int bits) {
 
 #else
 // The runs between consecutive zeros as counter indexes, from the zeros'
-// positions (see the AVX-512 version). The first 16 are computed without a
-// loop branch; past the row's zeros they are junk, which the count leaves
+// positions (see the vector form below). The first 16 are computed without
+// a loop branch; past the row's zeros they are junk, which the count leaves
 // out.
 template <bool kLogs, int U>
 inline int collect_zero_indexes(int m, std::int32_t *out) {
@@ -653,13 +608,20 @@ inline Index run_indexes(Index first, Index length, int lanes, Index strides, In
   }
   return index;
 }
+static_assert(kIndexLanes - 1 <= table::kLogSlack, "a vector's store of its long runs fits");
 #endif
 
-#if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
-// The runs between consecutive zeros as counter indexes (see the AVX-512
-// version): the zeros' positions are collected as in collect_zeros, then
-// turned into indexes a vector at a time. The lanes past the row's zeros
-// hold junk, which the count leaves out, and are never logged.
+#if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+// The runs between consecutive zeros as counter indexes: the zeros'
+// positions are collected as in collect_zeros, then turned into indexes a
+// vector at a time. Each run starts after the zero before it, and its
+// counter is (d + 1) * stride + first; a long run is logged and its index
+// pointed at the spare diagonal (run_indexes). The lanes past the row's
+// zeros hold junk, which the count leaves out, and are never logged. With
+// AVX-512 the indexes were once taken straight from the positions
+// compressed into registers, the run before each a lane rotation away;
+// through the positions, as here, takes 0.84 to 0.95 of the time on wide
+// rows of density 0.9 to 0.99.
 template <bool kLogs, int U>
 inline int collect_zero_indexes(int m, std::int32_t *out) {
   std::int32_t *zeros = positions[0] + 1;

@@ -25,7 +25,7 @@ int ends_unrolled = 8;
 bool batched = false;
 alignas(64) std::uint64_t ones[kWords + 1];
 alignas(64) std::uint8_t zero_windows[kMaxDirect][kWords * 64 + 64];
-std::uint32_t run_log[kLogCapacity];
+std::uint32_t run_log[kLogCapacity + kLogSlack];
 int logged = 0;
 
 namespace {

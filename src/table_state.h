@@ -51,8 +51,11 @@ extern std::uint64_t ones[kWords + 1];
 alignas(64) extern std::uint8_t zero_windows[kMaxDirect][kWords * 64 + 64];
 
 // Long runs, in the order they were seen; when full, those below a raised
-// logged_from, or all of them, are emptied into cou.
-extern std::uint32_t run_log[kLogCapacity];
+// logged_from, or all of them, are emptied into cou. A vector of runs logs
+// its long ones with one whole store, which may write this many entries
+// past the last one kept.
+constexpr int kLogSlack = 16;
+extern std::uint32_t run_log[kLogCapacity + kLogSlack];
 extern int logged;
 void empty_log();
 
