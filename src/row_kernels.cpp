@@ -345,9 +345,10 @@ inline bool all_spaces(const char *p, int count) {
 #if KERNELS_AVX512
 // Sixteen counter indexes to a vector, for the runs between zeros
 // (collect_zero_indexes) and those found from both ends (count_ends,
-// count_batch_long_runs): the operations of the AVX2 and SSE2 forms below. The masked forms of the shifts and multiplies, all lanes
-// set, stand for the plain ones, whose undefined source GCC 12 reports as
-// maybe uninitialized.
+// count_batch_long_runs): the operations of the AVX2 and SSE2 forms below.
+// The masked forms of the shifts and multiplies, all lanes set, stand for
+// the plain ones, whose undefined source GCC 12 reports as maybe
+// uninitialized.
 using Index = __m512i;
 constexpr int kIndexLanes = 16;
 inline Index load_indexes(const std::int32_t *p) {
