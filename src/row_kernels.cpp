@@ -382,9 +382,10 @@ inline Index quotients(Index x, Index inverse) {
 }
 // Compressed in a register and stored whole, over as many as 15 entries past
 // the chosen ones (table::kLogSlack): the compress straight to memory is
-// slow on AMD's Zen 4 (an EPYC of family 25 here), and with it the zero
-// indexes of wide rows of density 0.9, whose vectors log a long run about
-// every other time, took 1.05 to 1.19 times as long as with this form.
+// slow on AMD's Zen 4 (an EPYC of family 25 here). With it, the zero
+// indexes of wide rows of density 0.9, about two vectors in five of which
+// log a long run, took 0.93 to 1.05 of the time of the code before them;
+// with this form, 0.83 to 0.94.
 inline int store_lanes(std::uint32_t *out, Index v, int bits) {
   _mm512_storeu_si512(out, _mm512_maskz_compress_epi32(static_cast<__mmask16>(bits), v));
   return __builtin_popcount(static_cast<unsigned>(bits));
@@ -565,26 +566,6 @@ inline Index blend_lanes(Index v, Index w, int bits) {
   return _mm_or_si128(_mm_and_si128(chosen, w), _mm_andnot_si128(chosen, v));
 }
 #endif
-
-#else
-// The runs between consecutive zeros as counter indexes, from the zeros'
-// positions (see the vector form below). The first 16 are computed without
-// a loop branch; past the row's zeros they are junk, which the count leaves
-// out.
-template <bool kLogs, int U>
-inline int collect_zero_indexes(int m, std::int32_t *out) {
-  std::int32_t *zeros = positions[0] + 1;
-  const int count = collect_zeros<U>(m, zeros);
-  // Logging has side effects, so only the row's own runs may be looked at.
-  const int unrolled = kLogs ? 0 : 16;
-  for (int i = 0; i < unrolled; ++i) {
-    out[i] = run_counter<kLogs>(zeros[i - 1] + 1, zeros[i] - zeros[i - 1] - 2);
-  }
-  for (int i = unrolled; i < count; ++i) {
-    out[i] = run_counter<kLogs>(zeros[i - 1] + 1, zeros[i] - zeros[i - 1] - 2);
-  }
-  return count;
-}
 #endif
 
 #if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
@@ -610,9 +591,7 @@ inline Index run_indexes(Index first, Index length, int lanes, Index strides, In
   return index;
 }
 static_assert(kIndexLanes - 1 <= table::kLogSlack, "a vector's store of its long runs fits");
-#endif
 
-#if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
 // The runs between consecutive zeros as counter indexes: the zeros'
 // positions are collected as in collect_zeros, then turned into indexes a
 // vector at a time. Each run starts after the zero before it, and its
@@ -621,8 +600,8 @@ static_assert(kIndexLanes - 1 <= table::kLogSlack, "a vector's store of its long
 // zeros hold junk, which the count leaves out, and are never logged. With
 // AVX-512 the indexes were once taken straight from the positions
 // compressed into registers, the run before each a lane rotation away;
-// through the positions, as here, takes 0.84 to 0.95 of the time on wide
-// rows of density 0.9 to 0.99.
+// through the positions, as here, takes 0.83 to 0.94 of the time on wide
+// rows of density 0.9 to 0.99 (with the compress of store_lanes).
 template <bool kLogs, int U>
 inline int collect_zero_indexes(int m, std::int32_t *out) {
   std::int32_t *zeros = positions[0] + 1;
@@ -635,6 +614,25 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
     const Index first = add_indexes(load_indexes(zeros + i - 1), one);
     const Index length = sub_indexes(at, first);  // d + 1; 0 for an empty run
     store_indexes(out + i, run_indexes<kLogs>(first, length, count - i, strides, shorter));
+  }
+  return count;
+}
+#else
+// The runs between consecutive zeros as counter indexes, from the zeros'
+// positions (see the vector form above). The first 16 are computed without
+// a loop branch; past the row's zeros they are junk, which the count leaves
+// out.
+template <bool kLogs, int U>
+inline int collect_zero_indexes(int m, std::int32_t *out) {
+  std::int32_t *zeros = positions[0] + 1;
+  const int count = collect_zeros<U>(m, zeros);
+  // Logging has side effects, so only the row's own runs may be looked at.
+  const int unrolled = kLogs ? 0 : 16;
+  for (int i = 0; i < unrolled; ++i) {
+    out[i] = run_counter<kLogs>(zeros[i - 1] + 1, zeros[i] - zeros[i - 1] - 2);
+  }
+  for (int i = unrolled; i < count; ++i) {
+    out[i] = run_counter<kLogs>(zeros[i - 1] + 1, zeros[i] - zeros[i - 1] - 2);
   }
   return count;
 }
