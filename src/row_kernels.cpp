@@ -205,16 +205,23 @@ inline void apply_ends(const std::int32_t *bounds, int count) {
 // zeros[-1] and one after it, and returns how many it wrote: the runs are
 // the stretches between consecutive zeros. For rows with few zeros this is
 // half the work of finding both ends of every run. The first U zeros of a
-// word are taken without a branch.
+// word are taken without a branch. Straight from the cells, as scan_cells
+// would set ones[]: with no direct widths a row by zeros has no other use
+// for its bits, and each word goes from the compare to its positions with
+// no store and load of ones[], only the last one masked to the row.
 template <int U>
-inline int collect_zeros(int m, std::int32_t *zeros) {
-  const int words = (m + 63) / 64;
+__attribute__((always_inline)) inline int collect_zeros(const char *cells, int m,
+                                                        std::int32_t *zeros) {
+  const int whole = m / 64;
   zeros[-1] = -1;
   int count = 0;
-  for (int w = 0; w < words; ++w) {
-    const std::uint64_t inside =
-        (w == words - 1 && m % 64 != 0) ? (std::uint64_t{1} << (m % 64)) - 1 : ~std::uint64_t{0};
-    count += flatten<U>(~ones[w] & inside, 64 * w, zeros + count);
+  for (int w = 0; w < whole; ++w) {
+    count += flatten<U>(scan_word<0>(cells + 64 * w, 64 * w), 64 * w, zeros + count);
+  }
+  if (m % 64 != 0) {
+    const std::uint64_t inside = (std::uint64_t{1} << (m % 64)) - 1;
+    count += flatten<U>(scan_word<0>(cells + 64 * whole, 64 * whole) & inside, 64 * whole,
+                        zeros + count);
   }
   zeros[count++] = m;
   return count;
@@ -240,8 +247,13 @@ std::int32_t positions[2][kPositions + 1];
 // 500: 1.02 to 1.03 times the instructions).
 template <int K, bool kLogs, bool kZeros, int U>
 __attribute__((always_inline)) inline int collect(const char *cells, int m, std::int32_t *at) {
-  scan_cells<K>(cells, m);
-  return kZeros ? collect_zeros<U>(m, at) : collect_ends<K, U>(m, at);
+  static_assert(!kZeros || K == 0, "rows by zeros have no direct widths");
+  if constexpr (kZeros) {
+    return collect_zeros<U>(cells, m, at);
+  } else {
+    scan_cells<K>(cells, m);
+    return collect_ends<K, U>(m, at);
+  }
 }
 
 // Counts the runs of bounds, as apply_ends does, and may overwrite them;
@@ -603,9 +615,9 @@ static_assert(kIndexLanes - 1 <= table::kLogSlack, "a vector's store of its long
 // through the positions, as here, takes 0.83 to 0.94 of the time on wide
 // rows of density 0.9 to 0.99 (with the compress of store_lanes).
 template <bool kLogs, int U>
-inline int collect_zero_indexes(int m, std::int32_t *out) {
+inline int collect_zero_indexes(const char *cells, int m, std::int32_t *out) {
   std::int32_t *zeros = positions[0] + 1;
-  const int count = collect_zeros<U>(m, zeros);
+  const int count = collect_zeros<U>(cells, m, zeros);
   const Index one = splat_index(1);
   const Index strides = splat_index(stride);
   const Index shorter = splat_index(logged_from - 1);
@@ -623,9 +635,9 @@ inline int collect_zero_indexes(int m, std::int32_t *out) {
 // a loop branch; past the row's zeros they are junk, which the count leaves
 // out.
 template <bool kLogs, int U>
-inline int collect_zero_indexes(int m, std::int32_t *out) {
+inline int collect_zero_indexes(const char *cells, int m, std::int32_t *out) {
   std::int32_t *zeros = positions[0] + 1;
-  const int count = collect_zeros<U>(m, zeros);
+  const int count = collect_zeros<U>(cells, m, zeros);
   // Logging has side effects, so only the row's own runs may be looked at.
   const int unrolled = kLogs ? 0 : 16;
   for (int i = 0; i < unrolled; ++i) {
@@ -704,8 +716,7 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
       count_indexes(cou, batch, batched);
       batched = 0;
     }
-    scan_cells<K>(p, m);
-    batched += collect_zero_indexes<kLogs, U>(m, batch + batched);
+    batched += collect_zero_indexes<kLogs, U>(p, m, batch + batched);
     p += step;
     ++rows;
   }
