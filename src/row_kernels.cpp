@@ -201,6 +201,27 @@ inline void apply_ends(const std::int32_t *bounds, int count) {
   for (int i = 0; i < count; i += 2) count_run<kLogs>(bounds[i], bounds[i + 1] - bounds[i] - 1);
 }
 
+// Whether p[0 .. m) holds no whitespace byte, that is, whether a word of at
+// least m cells starts at p. Cells are seldom bytes as low as whitespace, so
+// the whole 64-byte words are looked at for such bytes first. A test of
+// every row in the bulk loops, so always inlined.
+__attribute__((always_inline)) inline bool whole_word(const char *p, int m) {
+  const int words = (m + 63) / 64;
+  std::uint64_t found = 0;
+  if (vec::may_hold_spaces(p, words - 1)) {
+    for (int w = 0; w + 1 < words; ++w) found |= vec::space_bits(p + 64 * w);
+  }
+  const std::uint64_t last = vec::space_bits(p + 64 * (words - 1));
+  found |= m % 64 == 0 ? last : last & ((std::uint64_t{1} << (m % 64)) - 1);
+  return found == 0;
+}
+
+inline bool all_spaces(const char *p, int count) {
+  bool spaces = true;
+  for (int i = 0; i < count; ++i) spaces = spaces && is_space(p[i]);
+  return spaces;
+}
+
 // Collects the row's zeros into zeros[0 ...], with a zero before the row at
 // zeros[-1] and one after it, and returns how many it wrote: the runs are
 // the stretches between consecutive zeros. For rows with few zeros this is
@@ -208,22 +229,32 @@ inline void apply_ends(const std::int32_t *bounds, int count) {
 // word are taken without a branch. Straight from the cells, as scan_cells
 // would set ones[]: with no direct widths a row by zeros has no other use
 // for its bits, and each word goes from the compare to its positions with
-// no store and load of ones[], only the last one masked to the row.
+// no store and load of ones[], only the last one masked to the row. Sets
+// whole to whether the row's m cells hold no whitespace, as whole_word
+// tells, from the words as they are loaded: a second pass over them was 5%
+// of the instructions of wide rows of density 0.9 (AVX2, 5004 columns).
 template <int U>
 __attribute__((always_inline)) inline int collect_zeros(const char *cells, int m,
-                                                        std::int32_t *zeros) {
-  const int whole = m / 64;
+                                                        std::int32_t *zeros, bool &whole) {
+  const int full = m / 64;
   zeros[-1] = -1;
   int count = 0;
-  for (int w = 0; w < whole; ++w) {
-    count += flatten<U>(scan_word<0>(cells + 64 * w, 64 * w), 64 * w, zeros + count);
+  vec::Low low = vec::no_low();
+  for (int w = 0; w < full; ++w) {
+    const vec::Bytes bytes = vec::load(cells + 64 * w);
+    low = vec::low_of(low, bytes);
+    count += flatten<U>(vec::bits_of(vec::zeros_of(bytes)), 64 * w, zeros + count);
   }
+  std::uint64_t spaces = 0;
   if (m % 64 != 0) {
     const std::uint64_t inside = (std::uint64_t{1} << (m % 64)) - 1;
-    count += flatten<U>(scan_word<0>(cells + 64 * whole, 64 * whole) & inside, 64 * whole,
-                        zeros + count);
+    const vec::Bytes bytes = vec::load(cells + 64 * full);
+    spaces = vec::bits_of(vec::spaces_of(bytes)) & inside;
+    count += flatten<U>(vec::bits_of(vec::zeros_of(bytes)) & inside, 64 * full, zeros + count);
   }
   zeros[count++] = m;
+  // The whole words' lowest byte only says whether they may hold whitespace.
+  whole = spaces == 0 && (!vec::may_be_spaces(low) || whole_word(cells, m));
   return count;
 }
 
@@ -245,12 +276,17 @@ std::int32_t positions[2][kPositions + 1];
 // inlined into its row loops: with one loop for each unrolling, GCC called
 // it once a row (SSE2, 256 to 1000 columns at density 0.5, and AVX2 at
 // 500: 1.02 to 1.03 times the instructions).
+// Sets whole to whether the m cells from cells on hold no whitespace, and
+// only then collects their positions.
 template <int K, bool kLogs, bool kZeros, int U>
-__attribute__((always_inline)) inline int collect(const char *cells, int m, std::int32_t *at) {
+__attribute__((always_inline)) inline int collect(const char *cells, int m, std::int32_t *at,
+                                                  bool &whole) {
   static_assert(!kZeros || K == 0, "rows by zeros have no direct widths");
   if constexpr (kZeros) {
-    return collect_zeros<U>(cells, m, at);
+    return collect_zeros<U>(cells, m, at, whole);
   } else {
+    whole = whole_word(cells, m);
+    if (!whole) return 0;
     scan_cells<K>(cells, m);
     return collect_ends<K, U>(m, at);
   }
@@ -272,7 +308,8 @@ inline void apply(std::int32_t *at, int count) {
 
 template <int K, bool kLogs, bool kZeros, int U>
 inline void record_one(const char *cells, int m) {
-  const int count = collect<K, kLogs, kZeros, U>(cells, m, positions[0] + 1);
+  bool whole = false;  // as the reader found it
+  const int count = collect<K, kLogs, kZeros, U>(cells, m, positions[0] + 1, whole);
   apply<kLogs, kZeros>(positions[0] + 1, count);
 }
 
@@ -333,30 +370,9 @@ inline void record_with(const char *cells, int m) {
   });
 }
 
-// Whether p[0 .. m) holds no whitespace byte, that is, whether a word of at
-// least m cells starts at p. Cells are seldom bytes as low as whitespace, so
-// the whole 64-byte words are looked at for such bytes first. A test of
-// every row in the bulk loops, so always inlined.
-__attribute__((always_inline)) inline bool whole_word(const char *p, int m) {
-  const int words = (m + 63) / 64;
-  std::uint64_t found = 0;
-  if (vec::may_hold_spaces(p, words - 1)) {
-    for (int w = 0; w + 1 < words; ++w) found |= vec::space_bits(p + 64 * w);
-  }
-  const std::uint64_t last = vec::space_bits(p + 64 * (words - 1));
-  found |= m % 64 == 0 ? last : last & ((std::uint64_t{1} << (m % 64)) - 1);
-  return found == 0;
-}
-
-inline bool all_spaces(const char *p, int count) {
-  bool spaces = true;
-  for (int i = 0; i < count; ++i) spaces = spaces && is_space(p[i]);
-  return spaces;
-}
-
 #if KERNELS_AVX512
 // Sixteen counter indexes to a vector, for the runs between zeros
-// (collect_zero_indexes) and those found from both ends (count_ends,
+// (zero_indexes) and those found from both ends (count_ends,
 // count_batch_long_runs): the operations of the AVX2 and SSE2 forms below.
 // The masked forms of the shifts and multiplies, all lanes set, stand for
 // the plain ones, whose undefined source GCC 12 reports as maybe
@@ -604,8 +620,8 @@ inline Index run_indexes(Index first, Index length, int lanes, Index strides, In
 }
 static_assert(kIndexLanes - 1 <= table::kLogSlack, "a vector's store of its long runs fits");
 
-// The runs between consecutive zeros as counter indexes: the zeros'
-// positions are collected as in collect_zeros, then turned into indexes a
+// The runs between the count consecutive zeros from zeros[0] on (and the
+// one at zeros[-1]), as collect_zeros leaves them, as counter indexes, a
 // vector at a time. Each run starts after the zero before it, and its
 // counter is (d + 1) * stride + first; a long run is logged and its index
 // pointed at the spare diagonal (run_indexes). The lanes past the row's
@@ -614,10 +630,8 @@ static_assert(kIndexLanes - 1 <= table::kLogSlack, "a vector's store of its long
 // compressed into registers, the run before each a lane rotation away;
 // through the positions, as here, takes 0.83 to 0.94 of the time on wide
 // rows of density 0.9 to 0.99 (with the compress of store_lanes).
-template <bool kLogs, int U>
-inline int collect_zero_indexes(const char *cells, int m, std::int32_t *out) {
-  std::int32_t *zeros = positions[0] + 1;
-  const int count = collect_zeros<U>(cells, m, zeros);
+template <bool kLogs>
+inline void zero_indexes(const std::int32_t *zeros, int count, std::int32_t *out) {
   const Index one = splat_index(1);
   const Index strides = splat_index(stride);
   const Index shorter = splat_index(logged_from - 1);
@@ -627,17 +641,14 @@ inline int collect_zero_indexes(const char *cells, int m, std::int32_t *out) {
     const Index length = sub_indexes(at, first);  // d + 1; 0 for an empty run
     store_indexes(out + i, run_indexes<kLogs>(first, length, count - i, strides, shorter));
   }
-  return count;
 }
 #else
 // The runs between consecutive zeros as counter indexes, from the zeros'
 // positions (see the vector form above). The first 16 are computed without
 // a loop branch; past the row's zeros they are junk, which the count leaves
 // out.
-template <bool kLogs, int U>
-inline int collect_zero_indexes(const char *cells, int m, std::int32_t *out) {
-  std::int32_t *zeros = positions[0] + 1;
-  const int count = collect_zeros<U>(cells, m, zeros);
+template <bool kLogs>
+inline void zero_indexes(const std::int32_t *zeros, int count, std::int32_t *out) {
   // Logging has side effects, so only the row's own runs may be looked at.
   const int unrolled = kLogs ? 0 : 16;
   for (int i = 0; i < unrolled; ++i) {
@@ -646,7 +657,6 @@ inline int collect_zero_indexes(const char *cells, int m, std::int32_t *out) {
   for (int i = unrolled; i < count; ++i) {
     out[i] = run_counter<kLogs>(zeros[i - 1] + 1, zeros[i] - zeros[i - 1] - 2);
   }
-  return count;
 }
 #endif
 
@@ -672,7 +682,7 @@ inline void count_indexes(Counter *counters, const std::int32_t *at, int count) 
 }
 
 #if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
-// The runs' counter indexes a vector at a time, as collect_zero_indexes
+// The runs' counter indexes a vector at a time, as zero_indexes
 // takes them, written over the first half of bounds, then the increments:
 // one by one, with the log's test of every run, they were a third of the
 // instructions of wide rows of varying density (AVX2). A vector's writes
@@ -710,13 +720,18 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
   const long step = m + gap;
   std::int64_t rows = 0;
   int batched = 0;
-  while (rows < max_rows && end - p >= step && whole_word(p, m) && all_spaces(p + m, gap)) {
+  std::int32_t *zeros = positions[0] + 1;
+  while (rows < max_rows && end - p >= step && all_spaces(p + m, gap)) {
     if (table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
     if (batched > kBatch - (m + 2)) {
       count_indexes(cou, batch, batched);
       batched = 0;
     }
-    batched += collect_zero_indexes<kLogs, U>(p, m, batch + batched);
+    bool whole = false;
+    const int count = collect_zeros<U>(p, m, zeros, whole);
+    if (!whole) break;
+    zero_indexes<kLogs>(zeros, count, batch + batched);
+    batched += count;
     p += step;
     ++rows;
   }
@@ -733,11 +748,13 @@ inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
   const long step = m + gap;
   std::int64_t rows = 0;
   int pending = -1;  // positions of the last row, not yet applied
-  while (rows < max_rows && end - p >= step && whole_word(p, m) && all_spaces(p + m, gap)) {
+  while (rows < max_rows && end - p >= step && all_spaces(p + m, gap)) {
     // Two rows' runs may be in flight before the log is looked at again.
     if (table::logged > table::kLogCapacity - 2 * (m + 2)) table::empty_log();
     std::int32_t *at = positions[rows & 1] + 1;
-    const int count = collect<K, kLogs, kZeros, U>(p, m, at);
+    bool whole = false;
+    const int count = collect<K, kLogs, kZeros, U>(p, m, at, whole);
+    if (!whole) break;
     if (pending >= 0) apply<kLogs, kZeros>(positions[(rows - 1) & 1] + 1, pending);
     pending = count;
     p += step;

@@ -71,11 +71,21 @@ VEC_INLINE Mask spaces_of(Bytes v) {
          _mm512_cmplt_epu8_mask(control, _mm512_set1_epi8(whitespace::kControls));
 }
 // See the portable form below.
-VEC_INLINE bool may_hold_spaces(const char *p, int words) {
-  __m512i low = _mm512_set1_epi8(-1);
-  for (int w = 0; w < words; ++w) low = _mm512_min_epu8(low, _mm512_loadu_si512(p + 64 * w));
+using Low = __m512i;
+VEC_INLINE Low no_low() {
+  return _mm512_set1_epi8(-1);
+}
+VEC_INLINE Low low_of(Low low, Bytes v) {
+  return _mm512_min_epu8(low, v);
+}
+VEC_INLINE bool may_be_spaces(Low low) {
   return _mm512_cmple_epu8_mask(low, _mm512_set1_epi8(static_cast<char>(whitespace::kLargest))) !=
          0;
+}
+VEC_INLINE bool may_hold_spaces(const char *p, int words) {
+  Low low = no_low();
+  for (int w = 0; w < words; ++w) low = low_of(low, load(p + 64 * w));
+  return may_be_spaces(low);
 }
 VEC_INLINE Mask either(Mask a, Mask b) {
   return a | b;
@@ -224,12 +234,21 @@ VEC_INLINE Mask spaces_of(Bytes v) {
   return v;
 }
 // See the portable form below.
-VEC_INLINE bool may_hold_spaces(const char *p, int words) {
-  Lane low = splat(0xFF);
-  for (int w = 0; w < words; ++w) {
-    for (int i = 0; i < kLanes; ++i) low = lane_min(low, load_lane(p + 64 * w + kLaneBytes * i));
-  }
+using Low = Lane;
+VEC_INLINE Low no_low() {
+  return splat(0xFF);
+}
+VEC_INLINE Low low_of(Low low, const Bytes &v) {
+  for (int i = 0; i < kLanes; ++i) low = lane_min(low, v.lane[i]);
+  return low;
+}
+VEC_INLINE bool may_be_spaces(Low low) {
   return lane_bits(at_most(low, splat(whitespace::kLargest))) != 0;
+}
+VEC_INLINE bool may_hold_spaces(const char *p, int words) {
+  Low low = no_low();
+  for (int w = 0; w < words; ++w) low = low_of(low, load(p + 64 * w));
+  return may_be_spaces(low);
 }
 VEC_INLINE Mask either(Mask a, const Mask &b) {
   for (int i = 0; i < kLanes; ++i) a.lane[i] = lane_or(a.lane[i], b.lane[i]);
@@ -304,13 +323,25 @@ VEC_INLINE Mask spaces_of(Bytes v) {
   }
   return v;
 }
-// See the portable form below.
+// See the portable form below. Whole words are taken with plain loads: the
+// order of their bytes is no matter to a minimum.
+using Low = uint8x16_t;
+VEC_INLINE Low no_low() {
+  return vdupq_n_u8(0xFF);
+}
+VEC_INLINE Low low_of(Low low, const Bytes &v) {
+  for (const uint8x16_t &l : v.val) low = vminq_u8(low, l);
+  return low;
+}
+VEC_INLINE bool may_be_spaces(Low low) {
+  return vminvq_u8(low) <= whitespace::kLargest;
+}
 VEC_INLINE bool may_hold_spaces(const char *p, int words) {
-  uint8x16_t low = vdupq_n_u8(0xFF);
+  Low low = no_low();
   for (int w = 0; w < 4 * words; ++w) {
     low = vminq_u8(low, vld1q_u8(reinterpret_cast<const std::uint8_t *>(p) + 16 * w));
   }
-  return vminvq_u8(low) <= whitespace::kLargest;
+  return may_be_spaces(low);
 }
 VEC_INLINE Mask either(Mask a, const Mask &b) {
   for (int k = 0; k < 4; ++k) a.val[k] = vorrq_u8(a.val[k], b.val[k]);
@@ -402,14 +433,26 @@ VEC_INLINE Mask spaces_of(Bytes v) {
 // whitespace byte. False means that it holds no whitespace, at a fraction of
 // the cost of finding it: one unsigned minimum per vector (SSE2, rows of 1000
 // cells: the whitespace test of every word took 14% of the instructions).
-VEC_INLINE bool may_hold_spaces(const char *p, int words) {
+//
+// Low gathers, for may_be_spaces, the bytes seen so far: here 0x80 in a byte
+// below 0x80 that is not above kLargest, for a scan that has the words
+// loaded anyway.
+using Low = std::uint64_t;
+VEC_INLINE Low no_low() {
+  return 0;
+}
+VEC_INLINE Low low_of(Low low, const Bytes &v) {
   static_assert(whitespace::kLargest < 0x7F, "at_least takes bytes below 0x80");
-  std::uint64_t low = 0;  // 0x80 in a byte below 0x80 that is not above kLargest
-  for (int i = 0; i < 8 * words; ++i) {
-    const std::uint64_t w = load_word(p + 8 * i);
-    low |= ~w & kHigh & ~at_least(w, whitespace::kLargest + 1);
-  }
+  for (const std::uint64_t w : v.word) low |= ~w & kHigh & ~at_least(w, whitespace::kLargest + 1);
+  return low;
+}
+VEC_INLINE bool may_be_spaces(Low low) {
   return low != 0;
+}
+VEC_INLINE bool may_hold_spaces(const char *p, int words) {
+  Low low = no_low();
+  for (int w = 0; w < words; ++w) low = low_of(low, load(p + 64 * w));
+  return may_be_spaces(low);
 }
 VEC_INLINE Mask either(Mask a, const Mask &b) {
   for (int i = 0; i < 8; ++i) a.word[i] |= b.word[i];
