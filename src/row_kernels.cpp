@@ -276,8 +276,9 @@ std::int32_t positions[2][kPositions + 1];
 // inlined into its row loops: with one loop for each unrolling, GCC called
 // it once a row (SSE2, 256 to 1000 columns at density 0.5, and AVX2 at
 // 500: 1.02 to 1.03 times the instructions).
-// Sets whole to whether the m cells from cells on hold no whitespace, and
-// only then collects their positions.
+// By zeros, also sets whole as collect_zeros does; otherwise leaves it, and
+// the row must have been found whole first: the direct widths' counts of
+// its scan cannot be taken back.
 template <int K, bool kLogs, bool kZeros, int U>
 __attribute__((always_inline)) inline int collect(const char *cells, int m, std::int32_t *at,
                                                   bool &whole) {
@@ -285,8 +286,6 @@ __attribute__((always_inline)) inline int collect(const char *cells, int m, std:
   if constexpr (kZeros) {
     return collect_zeros<U>(cells, m, at, whole);
   } else {
-    whole = whole_word(cells, m);
-    if (!whole) return 0;
     scan_cells<K>(cells, m);
     return collect_ends<K, U>(m, at);
   }
@@ -308,7 +307,7 @@ inline void apply(std::int32_t *at, int count) {
 
 template <int K, bool kLogs, bool kZeros, int U>
 inline void record_one(const char *cells, int m) {
-  bool whole = false;  // as the reader found it
+  bool whole = true;  // as the reader found it
   const int count = collect<K, kLogs, kZeros, U>(cells, m, positions[0] + 1, whole);
   apply<kLogs, kZeros>(positions[0] + 1, count);
 }
@@ -748,11 +747,13 @@ inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
   const long step = m + gap;
   std::int64_t rows = 0;
   int pending = -1;  // positions of the last row, not yet applied
-  while (rows < max_rows && end - p >= step && all_spaces(p + m, gap)) {
+  // Rows by zeros are found whole by their scan.
+  while (rows < max_rows && end - p >= step && (kZeros || whole_word(p, m)) &&
+         all_spaces(p + m, gap)) {
     // Two rows' runs may be in flight before the log is looked at again.
     if (table::logged > table::kLogCapacity - 2 * (m + 2)) table::empty_log();
     std::int32_t *at = positions[rows & 1] + 1;
-    bool whole = false;
+    bool whole = true;
     const int count = collect<K, kLogs, kZeros, U>(p, m, at, whole);
     if (!whole) break;
     if (pending >= 0) apply<kLogs, kZeros>(positions[(rows - 1) & 1] + 1, pending);

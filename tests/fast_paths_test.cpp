@@ -470,7 +470,9 @@ TEST_P(MixedSeparatorRows, StopAtAShortWord) {
 
 // Wide rows taken in bulk see a whitespace byte anywhere in a row's m cells,
 // in its whole 64-byte words and in its last word: the row is cut short
-// there. Bytes as low as whitespace that are not whitespace are ones.
+// there. Bytes as low as whitespace that are not whitespace are ones. Rows
+// of ones are found by zeros: batched at 256 and 300 columns, and row by
+// row at 600, as wide rows with so few zeros are.
 class BulkRowBytes : public OnEveryKernelSet {};
 
 INSTANTIATE_TEST_SUITE_P(Kernels, BulkRowBytes, every_kernel_set(), kernel_name);
@@ -478,7 +480,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, BulkRowBytes, every_kernel_set(), kernel_name)
 TEST_P(BulkRowBytes, EndARowOnlyAtWhitespace) {
   constexpr int n = 200;
   constexpr int cut = 120;  // the row that holds the byte, deep in a batch
-  for (const int m : {256, 300}) {
+  for (const int m : {256, 300, 600}) {
     for (const int column : {5, 71, 255, m - 3}) {
       for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
