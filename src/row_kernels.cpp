@@ -33,6 +33,11 @@ __attribute__((always_inline)) inline std::uint64_t scan_word(const char *p, int
   return zeros;
 }
 
+// The bits of a row's last 64-bit word that hold its cells.
+constexpr std::uint64_t last_word_cells(int m) {
+  return m % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (m % 64)) - 1;
+}
+
 // Sets ones[] for the row; with K > 0, also counts in zero_windows which of
 // the windows of 1 ... K cells starting at each column hold a zero. Every
 // row loop starts with it, so it is always inlined.
@@ -40,7 +45,7 @@ template <int K>
 __attribute__((always_inline)) inline void scan_cells(const char *cells, int m) {
   const int words = (m + 63) / 64;
   for (int w = 0; w < words; ++w) ones[w] = ~scan_word<K>(cells + 64 * w, 64 * w);
-  if (m % 64 != 0) ones[words - 1] &= (std::uint64_t{1} << (m % 64)) - 1;
+  ones[words - 1] &= last_word_cells(m);
   ones[words] = 0;
 }
 
@@ -211,8 +216,7 @@ __attribute__((always_inline)) inline bool whole_word(const char *p, int m) {
   if (vec::may_hold_spaces(p, words - 1)) {
     for (int w = 0; w + 1 < words; ++w) found |= vec::space_bits(p + 64 * w);
   }
-  const std::uint64_t last = vec::space_bits(p + 64 * (words - 1));
-  found |= m % 64 == 0 ? last : last & ((std::uint64_t{1} << (m % 64)) - 1);
+  found |= vec::space_bits(p + 64 * (words - 1)) & last_word_cells(m);
   return found == 0;
 }
 
@@ -247,7 +251,7 @@ __attribute__((always_inline)) inline int collect_zeros(const char *cells, int m
   }
   std::uint64_t spaces = 0;
   if (m % 64 != 0) {
-    const std::uint64_t inside = (std::uint64_t{1} << (m % 64)) - 1;
+    const std::uint64_t inside = last_word_cells(m);
     const vec::Bytes bytes = vec::load(cells + 64 * full);
     spaces = vec::bits_of(vec::spaces_of(bytes)) & inside;
     count += flatten<U>(vec::bits_of(vec::zeros_of(bytes)) & inside, 64 * full, zeros + count);
@@ -1127,8 +1131,7 @@ __attribute__((always_inline)) inline void count_gaps(std::int32_t *columns, int
 template <int U, int UL>
 inline void count_batch_runs_by_zeros(int rows, int m, int s) {
   const int last = (m - 1) / 64;  // the last word
-  const std::uint64_t last_cells =
-      m % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (m % 64)) - 1;
+  const std::uint64_t last_cells = last_word_cells(m);
   const bool few_last = m - 64 * last <= kFewBits;
   // The zeros from zeros[0] on, after the end of a row before them.
   std::int32_t *const zeros = batch_bounds + 1;
