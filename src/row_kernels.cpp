@@ -1392,10 +1392,31 @@ inline std::uint64_t word_starts(std::uint64_t spaces, std::uint64_t &before) {
 constexpr int kGatheredUpTo = 64;
 alignas(64) char gathered[kBatchBytes + kRowSlack];
 static_assert(kRowSlack >= 64, "a row's copy reads and writes one 64-byte word");
-// The offset from p of each gathered row's word. Only rows of more than
-// kPatternsUpTo cells are gathered (record_strided), a stride of at least
-// kPatternsUpTo + 2.
-std::int32_t gathered_from[kBatchBytes / (narrow::kPatternsUpTo + 2) + 1];
+
+// The words that start in the 64 bytes from p + at, as word_starts finds
+// them: only those before limit have their m cells before the end, so the
+// bytes from limit on count as whitespace.
+inline std::uint64_t gathered_starts(const char *p, long at, long limit, std::uint64_t &before) {
+  std::uint64_t spaces = vec::space_bits(p + at);
+  if (limit - at < 64) spaces |= ~std::uint64_t{0} << (limit - at);
+  return word_starts(spaces, before);
+}
+
+// The offset from p of the word of gathered row `row`, found again as
+// gathered_rows found it. Only a batch cut short by a word shorter than m
+// needs it, so the rows' loop keeps no offsets.
+long gathered_word(const char *p, long limit, int row) {
+  std::uint64_t before = 1;
+  for (long at = 0;; at += 64) {
+    std::uint64_t starts = gathered_starts(p, at, limit, before);
+    const int count = vec::popcount(starts);
+    if (row < count) {
+      for (; row > 0; --row) starts &= starts - 1;
+      return at + vec::trailing_zeros(starts);
+    }
+    row -= count;
+  }
+}
 
 // Takes up to max_rows rows of m <= kGatheredUpTo cells from the word at p
 // on, whatever whitespace is between them, and at most one gathered batch
@@ -1409,24 +1430,37 @@ __attribute__((noinline)) std::int64_t gathered_rows(const char *p, const char *
   const int s = m + 1;
   const int most = max_rows < kBatchBytes / s ? static_cast<int>(max_rows) : kBatchBytes / s;
   // Words start at a byte that is not whitespace after one that is, and p
-  // is at one. Only those before limit have their m cells before end, so
-  // the bytes from limit on count as whitespace, and no row needs a test.
+  // is at one; see gathered_starts for limit.
   const long limit = end - p - m + 1;
   std::uint64_t before = 1;
-  int rows = 0;
   char *row = gathered;
-  for (long at = 0; rows < most && at < limit; at += 64) {
-    std::uint64_t spaces = vec::space_bits(p + at);
-    if (limit - at < 64) spaces |= ~std::uint64_t{0} << (limit - at);
-    std::uint64_t starts = word_starts(spaces, before);
-    for (; starts != 0; starts &= starts - 1) {
-      const long x = at + vec::trailing_zeros(starts);
-      // A word shorter than m copies whitespace into its cells, where the
-      // batch's check stops.
-      vec::copy_word(row, p + x);
-      row[m] = '\n';
-      row += s;
-      gathered_from[rows] = static_cast<std::int32_t>(x);
+  long last = 0;  // the offset of the last row's word
+  const auto gather = [&](long x) __attribute__((always_inline)) {
+    // A word shorter than m copies whitespace into its cells, where the
+    // batch's check stops.
+    vec::copy_word(row, p + x);
+    row[m] = '\n';
+    row += s;
+    last = x;
+  };
+  // 64 bytes start at most 32 words, a byte and a whitespace byte each. So
+  // while 32 more rows fit and the 64 bytes lie before limit, no row needs
+  // a test of its own: the tests of each row's count and of the bytes'
+  // limit were 4 and 3 of the about 34 instructions a gathered row took
+  // (callgrind, 33 columns, AVX2).
+  long at = 0;
+  const long roomy = static_cast<long>(most - 32) * s;  // bytes of rows
+  for (; at + 64 <= limit && row - gathered <= roomy; at += 64) {
+    for (std::uint64_t starts = word_starts(vec::space_bits(p + at), before); starts != 0;
+         starts &= starts - 1) {
+      gather(at + vec::trailing_zeros(starts));
+    }
+  }
+  int rows = static_cast<int>((row - gathered) / s);
+  for (; rows < most && at < limit; at += 64) {
+    for (std::uint64_t starts = gathered_starts(p, at, limit, before); starts != 0;
+         starts &= starts - 1) {
+      gather(at + vec::trailing_zeros(starts));
       if (++rows == most) break;
     }
   }
@@ -1436,7 +1470,7 @@ __attribute__((noinline)) std::int64_t gathered_rows(const char *p, const char *
   if (narrow::windows > 0 && got > 0) {
     count_windows_of(narrow::counters_of_stride(s, m), gathered, got * s, period_of(s), m);
   }
-  if (got > 0) *after = p + gathered_from[got - 1] + m;
+  if (got > 0) *after = p + (got == rows ? last : gathered_word(p, limit, got - 1)) + m;
   *full = got == kBatchBytes / s;
   return got;
 }

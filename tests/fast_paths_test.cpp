@@ -447,21 +447,32 @@ INSTANTIATE_TEST_SUITE_P(Kernels, MixedSeparatorRows, every_kernel_set(), kernel
 
 TEST_P(MixedSeparatorRows, StopAtAShortWord) {
   constexpr int n = 3000;
-  constexpr int cut = 2100;  // deep in a batch, after the first full one
   for (const int m : {2, 5, 12, 16, 17, 33, 64}) {
-    for (const int cells : std::set<int>{1, m / 2, m - 1}) {
-      std::string text = mixed_separator_grid(n, m, 0.5, 25);
+    const std::string grid = mixed_separator_grid(n, m, 0.5, 25);
+    // One short word of each length deep in a batch, after the first full
+    // one; 0 stands for words of one cell from early in the first batch on,
+    // which fill it: 32 of them start in 64 bytes, more than any rows of m
+    // cells, and a batch holds no more of them than of rows.
+    for (const int cells : std::set<int>{1, m / 2, m - 1, 0}) {
+      const int cut = cells == 0 ? 500 : 2100;
       // Row `cut` is the word after the cut-th separator of the grid's rows.
-      std::size_t at = text.find('\n');
+      std::size_t at = grid.find('\n');
       for (int i = 0; i < cut; ++i) {
-        at = text.find_first_not_of(" \t\r\n", text.find_first_of(" \t\r\n", at + 1));
+        at = grid.find_first_not_of(" \t\r\n", grid.find_first_of(" \t\r\n", at + 1));
       }
-      text[at + static_cast<std::size_t>(cells)] = '\t';
-      const std::string where =
-          "m = " + std::to_string(m) + ", " + std::to_string(cells) + " cells";
+      std::string text = grid;
+      if (cells == 0) {
+        text.resize(at);
+        for (int i = 0; i < 3000; ++i) text += "1 ";
+      } else {
+        text[at + static_cast<std::size_t>(cells)] = '\t';
+      }
+      const int found = cells == 0 ? 1 : cells;
+      const std::string where = "m = " + std::to_string(m) + ", " + std::to_string(found) +
+                                " cells" + (cells == 0 ? " to the end" : "");
       const SolveResult got = solve_text(text);
       ASSERT_EQ(got.status, kStatusDataErr) << where;
-      EXPECT_EQ(got.message, "row " + std::to_string(cut + 1) + " has " + std::to_string(cells) +
+      EXPECT_EQ(got.message, "row " + std::to_string(cut + 1) + " has " + std::to_string(found) +
                                  " cells, expected " + std::to_string(m))
           << where;
     }
