@@ -580,7 +580,8 @@ inline Index quotients(Index x, Index inverse) {
   return _mm_or_si128(even, _mm_and_si128(odd, _mm_set_epi32(-1, 0, -1, 0)));
 }
 // SSE2 has no variable shuffle: the lanes go out one by one, which is rare
-// enough, since few runs are logged.
+// enough, since few runs are logged; too slow to take every vector (wide rows
+// of density 0.9: 1.07 to 1.12 of the time).
 inline int store_lanes(std::uint32_t *out, Index v, int bits) {
   alignas(16) std::uint32_t lanes[4];
   _mm_store_si128(reinterpret_cast<__m128i *>(lanes), v);
@@ -599,6 +600,14 @@ inline Index blend_lanes(Index v, Index w, int bits) {
 #endif
 #endif
 
+// The lanes of a vector of counter indexes that logs its long runs with one
+// shuffle, as store_lanes does with AVX-512 and AVX2 (see row_kernels.h).
+#if KERNELS_AVX512 || VECTOR_LAYER_AVX2
+constexpr int kShuffledLogLanes = kIndexLanes;
+#else
+constexpr int kShuffledLogLanes = 0;
+#endif
+
 #if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
 // The counter indexes of a vector of runs, each of `length` (d + 1) cells
 // from `first`, of which the first `lanes` are real. With kLogs, the real
@@ -612,7 +621,10 @@ inline Index run_indexes(Index first, Index length, int lanes, Index strides, In
     const Index d = sub_indexes(length, splat_index(1));
     const int valid = lanes >= kIndexLanes ? (1 << kIndexLanes) - 1 : (1 << lanes) - 1;
     const int long_runs = greater_lanes(d, shorter) & valid;
-    if (long_runs != 0) {
+    // Where the plan found many vectors with a long run, whether this one
+    // has any is as random as the input: the log takes every vector, most
+    // of the lanes it stores past its end.
+    if ((kShuffledLogLanes > 0 && table::log_untested) || long_runs != 0) {
       // (d << kStartBits) | first: the logged d are positive, and first < 2^kStartBits.
       const Index entries = add_indexes(shift_to_length(d), first);
       table::logged += store_lanes(table::run_log + table::logged, entries, long_runs);
@@ -621,7 +633,7 @@ inline Index run_indexes(Index first, Index length, int lanes, Index strides, In
   }
   return index;
 }
-static_assert(kIndexLanes - 1 <= table::kLogSlack, "a vector's store of its long runs fits");
+static_assert(kIndexLanes <= table::kLogSlack, "a vector's store of its long runs fits");
 
 // The runs between the count consecutive zeros from zeros[0] on (and the
 // one at zeros[-1]), as collect_zeros leaves them, as counter indexes, a
@@ -1307,6 +1319,7 @@ inline __attribute__((always_inline)) int strided_batch(const char *p, int rows,
 }  // namespace
 
 const bool vector_positions = kVectorPositions;
+const int shuffled_log_lanes = kShuffledLogLanes;
 
 void scan_row(const char *cells, int m) {
   scan_cells<0>(cells, m);

@@ -33,6 +33,9 @@
     /* Whether positions of set bits are taken from a vector at a time, at a cost that */        \
     /* hardly grows with their number, not one bit at a time. */                                 \
     extern const bool vector_positions;                                                          \
+    /* How many runs' counter indexes a vector takes where it logs their long runs with one */   \
+    /* shuffle; 0 where the long runs go one by one. */                                          \
+    extern const int shuffled_log_lanes;                                                         \
   }
 #include "kernel_sets.def"
 #undef KERNEL_SET_X
@@ -53,6 +56,7 @@ struct KernelSet {
   std::int64_t (*record_words)(const char *p, const char *end, int m, std::int64_t max_rows,
                                const char **after);
   const bool *vector_positions;
+  const int *shuffled_log_lanes;
 };
 
 // Set number i of kernel_set_count(), as kernel_sets.def lists them.

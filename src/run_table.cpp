@@ -23,6 +23,7 @@ bool by_zeros = false;
 int zeros_unrolled = 8;
 int ends_unrolled = 8;
 bool batched = false;
+bool log_untested = false;
 alignas(64) std::uint64_t ones[kWords + 1];
 alignas(64) std::uint8_t zero_windows[kMaxDirect][kWords * 64 + 64];
 std::uint32_t run_log[kLogCapacity + kLogSlack];
@@ -88,6 +89,11 @@ struct RowCensus {
 // cells, which most runs are, are counted in cou at once (diagonals
 // d < kShortDiagonals) and the longer ones logged.
 constexpr int kShortDiagonals = 32;
+
+// The share of vectors of counter indexes holding a long run from which
+// they are logged untested (see plan): a test that mispredicts that often
+// costs about what logging every vector does.
+constexpr double kUntestedLogShare = 0.125;
 
 // Adds the row in ones[] to c.
 void census(int m, RowCensus &c) {
@@ -296,6 +302,24 @@ void plan(const char *cells, int m) {
   const bool short_stay_cached =
       counted_short * (std::int64_t{1} << 20) >= short_lines * (m + 1) * sample.rows;
   logged_from = std::int64_t{m} * stride <= (1 << 18) ? m : short_stay_cached ? kShortDiagonals : 0;
+  // A vector of counter indexes tests whether any of its runs is long before
+  // it logs them. Where many vectors hold one, which ones do is as random as
+  // the input, and the test mispredicts often; kernels that log a vector
+  // with one shuffle then log every vector untested. A vector's lanes are a
+  // row's zeros by zeros, its runs the direct widths leave otherwise.
+  // (Density 0.9, where about 3% of the runs are logged, at 500 to 5004
+  // columns: 0.90 to 0.94 of the time with AVX-512, 16 lanes, and 0.94 to
+  // 0.97 with AVX2, 8 lanes. Every vector logged untested took 1.01 to 1.02
+  // at density 0.8, where few are logged, and 1.07 to 1.12 with SSE2.)
+  const std::int64_t lanes_taken =
+      direct == 0 && by_zeros ? sample.zeros + sample.rows : runs_longer_than(sample, direct);
+  const std::int64_t logged_runs = logged_from == m   ? 0
+                                   : logged_from == 0 ? lanes_taken
+                                                      : sample.longer;
+  const double logged_share = lanes_taken > 0 ? double(logged_runs) / double(lanes_taken) : 0;
+  double none_logged = 1;
+  for (int lane = 0; lane < *kernels.shuffled_log_lanes; ++lane) none_logged *= 1 - logged_share;
+  log_untested = *kernels.shuffled_log_lanes > 0 && 1 - none_logged >= kUntestedLogShare;
 }
 
 void flush_direct() {
@@ -558,7 +582,8 @@ TablePlan table_plan() {
             zeros ? narrow::zeros_unrolled : 0,
             zeros ? narrow::last_zeros_unrolled : 0,
             zeros && narrow::by_marks,
-            bits && narrow::mode == narrow::Mode::runs && !zeros ? narrow::ends_unrolled : 0};
+            bits && narrow::mode == narrow::Mode::runs && !zeros ? narrow::ends_unrolled : 0,
+            false};
   }
   // The wide table takes a row's last word like the others.
   const bool zeros = bits && direct == 0 && by_zeros;
@@ -573,7 +598,8 @@ TablePlan table_plan() {
           unrolled,
           unrolled,
           false,
-          bits && !zeros ? ends_unrolled : 0};
+          bits && !zeros ? ends_unrolled : 0,
+          planned && log_untested};
 }
 
 void force_direct_widths(int widths) {

@@ -114,6 +114,9 @@ struct TablePlan {
   // without a branch, a row's word or, for a narrow grid, a batch's;
   // otherwise 0.
   int ends_unrolled;
+  // For a wide grid with a log: its vectors of counter indexes log their
+  // long runs without a test for any, as where many of them hold one.
+  bool log_untested;
 };
 TablePlan table_plan();
 

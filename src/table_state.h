@@ -41,6 +41,9 @@ extern int ends_unrolled;
 constexpr int kBatchedBelow = 512;  // columns
 constexpr int kBatchedZeros = 40;   // zeros a row, from kBatchedBelow columns on
 extern bool batched;
+// Vectors of counter indexes log their long runs without a test for any:
+// see plan in run_table.cpp.
+extern bool log_untested;
 
 // The current row: bit j of ones[w] is set when cell 64 w + j is a one; the
 // word after the row is zero.

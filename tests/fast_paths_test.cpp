@@ -578,6 +578,9 @@ struct PlanCase {
   // at a time: the positions of a word's run marks taken without a branch,
   // where the case checks it.
   int ends_unrolled = -1;
+  // Logged, with a long run in so many vectors of counter indexes that the
+  // kernels that log a vector with one shuffle log every vector untested.
+  bool log_untested = false;
 };
 
 std::string random_row(int m, double density, unsigned seed) {
@@ -601,19 +604,21 @@ const PlanCase kPlans[] = {
     // fewer of their positions without a branch; their short runs are too
     // few to keep the short diagonals cached, so every run is logged.
     {"few_zeros", 5000, [](int m) { return random_row(m, 0.995, 2); }, 0, true, true, false,
-     narrow::Mode::none, 2, 2, -1, 0},
+     narrow::Mode::none, 2, 2, -1, 0, false, -1, true},
     // Found by zeros, the runs of dense random rows cost less than the four
     // direct widths and the ends of the runs they leave; not so at density
-    // 0.8, nor where nearly every run is as short as the direct widths.
+    // 0.8, nor where nearly every run is as short as the direct widths. About
+    // one run in 30 is logged, in many of the vectors of counter indexes, 8
+    // or 16 runs: those are logged untested. Density 0.8 logs too few.
     {"dense_random_row", 5000, [](int m) { return random_row(m, 0.9, 5); }, 0, true, true, true,
-     narrow::Mode::none, 8, 8, -1, 32},
+     narrow::Mode::none, 8, 8, -1, 32, false, -1, true},
     // Runs of 32 cells are counted at once where the table does not fit in
     // L2, and these are many; runs of 33 are logged, and so is every run of
     // rows that hold no shorter ones.
     {"runs_of_32", 5000, [](int m) { return repeated(ones(32) + "0", m); }, 0, true, true, true,
      narrow::Mode::none, 4, 4, -1, 32},
     {"runs_of_33", 5000, [](int m) { return repeated(ones(33) + "0", m); }, 0, true, true, true,
-     narrow::Mode::none, 4, 4, -1, 0},
+     narrow::Mode::none, 4, 4, -1, 0, false, -1, true},
     {"runs_of_20", 5000, [](int m) { return repeated(ones(20) + "0", m); }, 0, true, true, true,
      narrow::Mode::none, 8, 8, -1, 32},
     // Runs the direct widths take are counted nowhere else, and keep no
@@ -625,7 +630,7 @@ const PlanCase kPlans[] = {
     {"less_dense_random_row", 5000, [](int m) { return random_row(m, 0.8, 6); }, 4, true, true,
      false, narrow::Mode::none, 0, 0, -1, -1, false, 8},
     {"one_run_among_many_zeros", 600, [](int m) { return zeros(100) + ones(m - 200) + zeros(100); },
-     0, true, false, false, narrow::Mode::none, 0, 0, -1, 0, false, 2},
+     0, true, false, false, narrow::Mode::none, 0, 0, -1, 0, false, 2, true},
     // Below 256 columns the narrow table takes the grid: every width counted
     // in windows up to 8 columns, patterns up to 16, then runs by length,
     // with windows for the four narrowest widths when runs are short.
@@ -670,10 +675,10 @@ const PlanCase kPlans[] = {
     {"widest_unlogged", 496, [](int m) { return random_row(m, 0.99, 3); }, 0, false, true, true,
      narrow::Mode::none, 2, 2},
     {"narrowest_logged", 497, [](int m) { return random_row(m, 0.99, 3); }, 0, true, true, true,
-     narrow::Mode::none, 2, 2},
+     narrow::Mode::none, 2, 2, -1, -1, false, -1, true},
     // Rows found by zeros are batched at every width.
     {"widest_batched", kMaxColumns, [](int m) { return random_row(m, 0.98, 4); }, 0, true, true,
-     true, narrow::Mode::none, 4, 4},
+     true, narrow::Mode::none, 4, 4, -1, -1, false, -1, true},
 };
 
 void PrintTo(const PlanCase &c, std::ostream *os) {
@@ -710,6 +715,8 @@ TEST_P(Plans, FirstRowChoosesThePlan) {
   }
   EXPECT_EQ(plan.batched, c.batched);
   EXPECT_EQ(plan.narrow, c.narrow);
+  EXPECT_EQ(plan.log_untested,
+            c.log_untested && *kernel_set(plan.kernel_set).shuffled_log_lanes > 0);
   EXPECT_FALSE(table_plan().planned) << "clear_table forgets the plan";
 }
 
