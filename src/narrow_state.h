@@ -13,9 +13,10 @@
 //   into interval counts per column before they can wrap.
 // - patterns (m <= kPatternsUpTo): a row is one of 2^m patterns; one count
 //   per pattern, and the interval counts come from a superset sum at the end.
-// - runs (m < kNarrowBelow): windows for the kRunWindows narrowest widths
-//   when rows have many short runs, and the other runs counted by start and
-//   length.
+// - runs (m < kAllNarrowBelow): windows for the kRunWindows narrowest
+//   widths when rows have many short runs, and the other runs counted by
+//   start and length. Up to kNarrowBelow columns where windows are counted,
+//   as far as the kernel set takes them (see windows_narrow_below).
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,10 @@ enum class Mode : std::uint8_t { none, windows, patterns, runs };
 
 constexpr int kWindowsUpTo = 8;
 constexpr int kPatternsUpTo = 16;
-constexpr int kNarrowBelow = 256;
+// Every grid narrower than kAllNarrowBelow is narrow; the table holds grids
+// narrower than kNarrowBelow.
+constexpr int kAllNarrowBelow = 256;
+constexpr int kNarrowBelow = 512;
 constexpr int kRunWindows = 4;
 constexpr int kMaxWindows = kWindowsUpTo > kRunWindows ? kWindowsUpTo : kRunWindows;
 

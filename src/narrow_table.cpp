@@ -58,7 +58,7 @@ bool marks_beat_rows(int m, int zeros, int row_unrolled, int last_unrolled, int 
 }  // namespace
 
 Mode plan(int m, bool allowed, int long_runs, int short_runs, int zeros, bool few_zeros,
-          bool vector_positions) {
+          bool vector_positions, int windows_below) {
   by_zeros = false;
   by_marks = false;
   zeros_unrolled = 8;
@@ -82,6 +82,11 @@ Mode plan(int m, bool allowed, int long_runs, int short_runs, int zeros, bool fe
     // with AVX2, 1.01 at 0.05; 0.97 and 1.17 with SSE2).
     mode = Mode::runs;
     windows = (vector_positions ? 8 : 16) * short_runs > m ? kRunWindows : 0;
+    if (m >= kAllNarrowBelow && (windows == 0 || m >= windows_below)) {
+      mode = Mode::none;
+      windows = 0;
+      return mode;
+    }
     // A zero costs one position and an increment, a run two positions and
     // an increment; the zeros would also count the runs the windows took.
     // Where positions come a vector at a time, both ends measured faster

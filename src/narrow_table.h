@@ -10,11 +10,12 @@ namespace narrow {
 
 // Chooses how a grid of m columns is counted, from the runs of more than
 // kRunWindows cells, those of at most that many and the zeros a sampled row
-// has, whether its runs are best found by zeros, and whether the kernels
-// take positions a vector at a time; Mode::none when it is not narrow, or
-// when the narrow ways are not allowed.
+// has, whether its runs are best found by zeros, whether the kernels take
+// positions a vector at a time, and below how many columns they take a grid
+// whose runs are counted with windows (from kAllNarrowBelow on); Mode::none
+// when it is not narrow, or when the narrow ways are not allowed.
 Mode plan(int m, bool allowed, int long_runs, int short_runs, int zeros, bool few_zeros,
-          bool vector_positions);
+          bool vector_positions, int windows_below);
 
 // Folds one row into the narrow table, cell by cell: the way of rows that
 // are not at a fixed stride, and of the first row.

@@ -1321,6 +1321,21 @@ inline __attribute__((always_inline)) int strided_batch(const char *p, int rows,
 const bool vector_positions = kVectorPositions;
 const int shuffled_log_lanes = kShuffledLogLanes;
 
+// The narrow table's batches of rows at one stride, with byte counters for
+// the windows, against the wide table's row loop, from 256 columns on and
+// at densities 0.5 to 0.7 (bench/interleave, its time over the wide
+// table's): AVX-512 0.74 to 0.95 up to 480 columns; AVX2 0.82 to 0.96 up
+// to 384, 1.0 at 480; SSE2 0.90 to 0.95 up to 288, but 1.02 to 1.09 from
+// 320 on and on alternating rows or mixed separators at 256. NEON was not
+// measured.
+#if KERNELS_AVX512
+const int windows_narrow_below = narrow::kNarrowBelow;
+#elif VECTOR_LAYER_AVX2
+const int windows_narrow_below = 448;
+#else
+const int windows_narrow_below = narrow::kAllNarrowBelow;
+#endif
+
 void scan_row(const char *cells, int m) {
   scan_cells<0>(cells, m);
 }

@@ -36,6 +36,9 @@
     /* How many runs' counter indexes a vector takes where it logs their long runs with one */   \
     /* shuffle; 0 where the long runs go one by one. */                                          \
     extern const int shuffled_log_lanes;                                                         \
+    /* Grids of narrow::kAllNarrowBelow columns or more, but fewer than this, go to the */       \
+    /* narrow table where their runs are counted with windows. */                                \
+    extern const int windows_narrow_below;                                                       \
   }
 #include "kernel_sets.def"
 #undef KERNEL_SET_X
@@ -57,6 +60,7 @@ struct KernelSet {
                                const char **after);
   const bool *vector_positions;
   const int *shuffled_log_lanes;
+  const int *windows_narrow_below;
 };
 
 // Set number i of kernel_set_count(), as kernel_sets.def lists them.

@@ -138,8 +138,8 @@ void census(int m, RowCensus &c) {
 // directly costs a few vector operations per 64 cells of every row; leaving
 // its runs to the run counter costs their positions and an increment each,
 // which measured about the same as a level of direct counting when a width
-// has a run per 200 cells. (Grids narrower than narrow::kNarrowBelow go to
-// the narrow table, or, with direct widths forced for tests, never ask.)
+// has a run per 200 cells. (Grids narrower than narrow::kAllNarrowBelow go
+// to the narrow table, or, with direct widths forced for tests, never ask.)
 int choose_direct(const RowCensus &sample, int m) {
   const int words = (m + 63) / 64;
   int widths = 0;
@@ -187,14 +187,15 @@ struct Sample {
 // Adds to the sample the rows after the first one at cells, when cells is
 // the word that plan_from_rows offered: those in the usual layout (see
 // record_rows) that lie in the offered block, up to the sample's bounds.
-// ones[] is left holding the last row looked at.
-void census_offered(const KernelSet &kernels, const char *cells, int m, Sample &sample) {
+// ones[] is left holding the last row looked at. Returns whether the first
+// row's word, in the offered block, is its m cells and no more.
+bool census_offered(const KernelSet &kernels, const char *cells, int m, Sample &sample) {
   const char *end = offered_end;
-  if (cells != offered_first) return;
+  if (cells != offered_first) return false;
   offered_first = nullptr;
   int gap = 0;
   while (gap < 2 && end - cells > m + gap && is_space(cells[m + gap])) ++gap;
-  if (gap == 0) return;
+  if (gap == 0) return false;
   const long step = m + gap;
   const std::int64_t limit =
       std::min<std::int64_t>({offered_rows, kSampleRows, std::max<long>(1, kSampleBytes / step)});
@@ -208,10 +209,11 @@ void census_offered(const KernelSet &kernels, const char *cells, int m, Sample &
     }
     bool gap_ok = true;
     for (int i = 0; i < gap; ++i) gap_ok = gap_ok && is_space(p[m + i]);
-    if (spaces != 0 || !gap_ok) return;
+    if (spaces != 0 || !gap_ok) return true;
     kernels.scan_row(p, m);
     census(m, sample.row[sample.rows++]);
   }
+  return true;
 }
 
 // From this many sampled rows on, the totals leave out the rows with the
@@ -263,16 +265,23 @@ void plan(const char *cells, int m) {
   kernels.scan_row(cells, m);
   Sample rows;
   census(m, rows.row[rows.rows++]);
-  census_offered(kernels, cells, m, rows);
+  const bool first_word_of_m = census_offered(kernels, cells, m, rows);
   const RowCensus sample = sample_totals(rows);
   // Forcing direct widths is for testing the wide table at any width.
   int short_runs = 0;
   for (int k = 1; k <= narrow::kRunWindows; ++k) short_runs += sample.exactly[k];
   by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
+  // From narrow::kAllNarrowBelow columns on, the narrow table takes a grid
+  // only where the first row's word is its cells: a longer word can put
+  // its rows at a stride the narrow kernel does not take, and every row
+  // would then go cell by cell (400 columns, words of 600 bytes: 10.6 times
+  // the time).
+  const int windows_below =
+      first_word_of_m ? *kernels.windows_narrow_below : narrow::kAllNarrowBelow;
   is_narrow = narrow::plan(m, forced_direct < 0,
                            runs_longer_than(sample, narrow::kRunWindows) / sample.rows,
                            short_runs / sample.rows, sample.zeros / sample.rows, by_zeros,
-                           *kernels.vector_positions) != narrow::Mode::none;
+                           *kernels.vector_positions, windows_below) != narrow::Mode::none;
   if (is_narrow) return;
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
   if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;

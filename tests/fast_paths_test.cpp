@@ -208,6 +208,11 @@ const FastPathCase kCases[] = {
      kReference},
     {"narrow_windows_not_gathered_65", [] { return mixed_separator_grid(12000, 65, 0.5, 23); },
      kReference},
+    // Rows of 256 columns and more, counted with windows, go to the narrow
+    // table where the kernel set takes them: a stride, and a few, near the
+    // widest (mixed separators, one of them a cell longer).
+    {"narrow_windows_of_wide_rows", [] { return mixed_separator_grid(4000, 509, 0.5, 33); },
+     kReference},
     // Rows taken in bulk whatever their separators stop at n, word by word
     // and gathered: the words after the grid, all ones, would decide the
     // answer.
@@ -809,6 +814,38 @@ TEST_P(SampledPlans, FirstRowUnlikeTheRestGetsTheirPlan) {
 INSTANTIATE_TEST_SUITE_P(Samples, SampledPlans,
                          ::testing::Combine(::testing::ValuesIn(kSamples), every_kernel_set()),
                          SampledPlans::name);
+
+// From 256 columns on, a grid whose runs are counted with windows goes to
+// the narrow table as far as the kernel set takes such grids, when its
+// first row's word is its cells; rows of long runs, and words longer than
+// m, stay on the wide table. The answers agree with the reference either
+// way, through batches of many rows at strides up to the widest.
+class NarrowReach : public OnEveryKernelSet {};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, NarrowReach, every_kernel_set(), kernel_name);
+
+TEST_P(NarrowReach, WindowsOfWideRowsAsFarAsTheSetTakesThem) {
+  const int below = *kernel_set(GetParam()).windows_narrow_below;
+  for (const int m : {255, 256, 300, 447, 448, 511}) {
+    for (const int extra : {0, 20}) {  // bytes of a word past its cells
+      for (const double density : {0.5, 0.9}) {
+        SCOPED_TRACE("m = " + std::to_string(m) + ", density " + std::to_string(density) +
+                     ", words of " + std::to_string(extra) + " bytes more");
+        const std::string text = grid_text(600, m, [&](int i) {
+          return random_row(m + extra, density, 40u + static_cast<unsigned>(i));
+        });
+        const TablePlan plan = plan_of_solving(text, 0, true);
+        const bool windows = density < 0.7;
+        const bool narrow = m < 256 || (windows && extra == 0 && m < below);
+        EXPECT_EQ(plan.narrow != narrow::Mode::none, narrow);
+        if (narrow && windows) {
+          EXPECT_EQ(plan.narrow, narrow::Mode::runs);
+          EXPECT_EQ(plan.direct_widths, narrow::kRunWindows);
+        }
+      }
+    }
+  }
+}
 
 // Wide rows found by zeros take the first few zeros of a word without a
 // branch, as many as the sampled rows make likely, and the rest in a loop.
