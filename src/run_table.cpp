@@ -187,15 +187,23 @@ struct Sample {
 // Adds to the sample the rows after the first one at cells, when cells is
 // the word that plan_from_rows offered: those in the usual layout (see
 // record_rows) that lie in the offered block, up to the sample's bounds.
-// ones[] is left holding the last row looked at. Returns whether the first
-// row's word, in the offered block, is its m cells and no more.
-bool census_offered(const KernelSet &kernels, const char *cells, int m, Sample &sample) {
+// ones[] is left holding the last row looked at. Returns the length of the
+// first row's word, or narrow::kMaxStride if it is at least that long; 0
+// where it is not known, the word not offered or reaching the block's end.
+int census_offered(const KernelSet &kernels, const char *cells, int m, Sample &sample) {
   const char *end = offered_end;
-  if (cells != offered_first) return false;
+  if (cells != offered_first) return 0;
   offered_first = nullptr;
   int gap = 0;
   while (gap < 2 && end - cells > m + gap && is_space(cells[m + gap])) ++gap;
-  if (gap == 0) return false;
+  if (gap == 0) {
+    const long reach = std::min<long>(end - cells, narrow::kMaxStride);
+    long word = m;
+    while (word < reach && !is_space(cells[word])) ++word;
+    return word == narrow::kMaxStride ? narrow::kMaxStride
+           : word < reach             ? static_cast<int>(word)
+                                      : 0;
+  }
   const long step = m + gap;
   const std::int64_t limit =
       std::min<std::int64_t>({offered_rows, kSampleRows, std::max<long>(1, kSampleBytes / step)});
@@ -209,11 +217,11 @@ bool census_offered(const KernelSet &kernels, const char *cells, int m, Sample &
     }
     bool gap_ok = true;
     for (int i = 0; i < gap; ++i) gap_ok = gap_ok && is_space(p[m + i]);
-    if (spaces != 0 || !gap_ok) return true;
+    if (spaces != 0 || !gap_ok) return m;
     kernels.scan_row(p, m);
     census(m, sample.row[sample.rows++]);
   }
-  return true;
+  return m;
 }
 
 // From this many sampled rows on, the totals leave out the rows with the
@@ -265,20 +273,25 @@ void plan(const char *cells, int m) {
   kernels.scan_row(cells, m);
   Sample rows;
   census(m, rows.row[rows.rows++]);
-  const bool first_word_of_m = census_offered(kernels, cells, m, rows);
+  const int first_word = census_offered(kernels, cells, m, rows);
   const RowCensus sample = sample_totals(rows);
   // Forcing direct widths is for testing the wide table at any width.
   int short_runs = 0;
   for (int k = 1; k <= narrow::kRunWindows; ++k) short_runs += sample.exactly[k];
   by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
+  // Rows whose word and separator (taken as two bytes) are longer than the
+  // narrow kernel's widest stride would go to the narrow table cell by
+  // cell, but for rows of up to narrow::kPatternsUpTo cells, which it takes
+  // whatever their stride: 100 columns in words of 600 bytes took 8.6 times
+  // the floor there, and 1.41 on the wide table; 20 columns 6.1 and 1.35.
   // From narrow::kAllNarrowBelow columns on, the narrow table takes a grid
-  // only where the first row's word is its cells: a longer word can put
-  // its rows at a stride the narrow kernel does not take, and every row
-  // would then go cell by cell (400 columns, words of 600 bytes: 10.6 times
-  // the time).
+  // only where the first row's word is its cells (400 columns, words of
+  // 600 bytes: 10.6 times the time of the wide table).
+  const bool narrow_stride =
+      first_word == 0 || first_word + 2 <= narrow::kMaxStride || m <= narrow::kPatternsUpTo;
   const int windows_below =
-      first_word_of_m ? *kernels.windows_narrow_below : narrow::kAllNarrowBelow;
-  is_narrow = narrow::plan(m, forced_direct < 0,
+      first_word == m ? *kernels.windows_narrow_below : narrow::kAllNarrowBelow;
+  is_narrow = narrow::plan(m, forced_direct < 0 && narrow_stride,
                            runs_longer_than(sample, narrow::kRunWindows) / sample.rows,
                            short_runs / sample.rows, sample.zeros / sample.rows, by_zeros,
                            *kernels.vector_positions, windows_below) != narrow::Mode::none;

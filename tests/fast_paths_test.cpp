@@ -818,27 +818,32 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampledPlans,
 // From 256 columns on, a grid whose runs are counted with windows goes to
 // the narrow table as far as the kernel set takes such grids, when its
 // first row's word is its cells; rows of long runs, and words longer than
-// m, stay on the wide table. The answers agree with the reference either
-// way, through batches of many rows at strides up to the widest.
+// m, stay on the wide table. So do rows of more than 16 cells whose words
+// are too long for the narrow table's strides (up to 512 bytes). The
+// answers agree with the reference either way, through batches of many
+// rows at strides up to the widest.
 class NarrowReach : public OnEveryKernelSet {};
 
 INSTANTIATE_TEST_SUITE_P(Kernels, NarrowReach, every_kernel_set(), kernel_name);
 
 TEST_P(NarrowReach, WindowsOfWideRowsAsFarAsTheSetTakesThem) {
   const int below = *kernel_set(GetParam()).windows_narrow_below;
-  for (const int m : {255, 256, 300, 447, 448, 511}) {
-    for (const int extra : {0, 20}) {  // bytes of a word past its cells
+  for (const int m : {16, 17, 100, 255, 256, 300, 447, 448, 511}) {
+    for (const int extra : {0, 20, 510 - m, 511 - m}) {  // bytes of a word past its cells
       for (const double density : {0.5, 0.9}) {
+        if (extra < 0) continue;
         SCOPED_TRACE("m = " + std::to_string(m) + ", density " + std::to_string(density) +
                      ", words of " + std::to_string(extra) + " bytes more");
-        const std::string text = grid_text(600, m, [&](int i) {
-          return random_row(m + extra, density, 40u + static_cast<unsigned>(i));
-        });
+        const std::string text = grid_text(
+            400, m,
+            [&](int i) { return random_row(m + extra, density, 40u + static_cast<unsigned>(i)); },
+            "\r\n");
         const TablePlan plan = plan_of_solving(text, 0, true);
         const bool windows = density < 0.7;
-        const bool narrow = m < 256 || (windows && extra == 0 && m < below);
+        const bool strides_fit = m + extra + 2 <= narrow::kMaxStride || m <= 16;
+        const bool narrow = strides_fit && (m < 256 || (windows && extra == 0 && m < below));
         EXPECT_EQ(plan.narrow != narrow::Mode::none, narrow);
-        if (narrow && windows) {
+        if (narrow && m >= 256) {
           EXPECT_EQ(plan.narrow, narrow::Mode::runs);
           EXPECT_EQ(plan.direct_widths, narrow::kRunWindows);
         }
