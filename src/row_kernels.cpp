@@ -1051,8 +1051,9 @@ inline std::uint64_t inverse_of(int s) {
 }
 
 // The column of position x of a batch at stride s: x less its row's start,
-// the row by a multiply with inverse = inverse_of(s).
-inline std::int32_t column_at(std::int32_t x, std::uint64_t inverse, int s) {
+// the row by a multiply with inverse = inverse_of(s). The AVX2 and SSE2
+// sets take columns a vector at a time instead (columns_at).
+[[maybe_unused]] inline std::int32_t column_at(std::int32_t x, std::uint64_t inverse, int s) {
   return x - static_cast<std::int32_t>((static_cast<std::uint64_t>(x) * inverse) >> 32) * s;
 }
 #if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
