@@ -80,6 +80,19 @@ std::string mixed_separator_grid(int n, int m, double density, unsigned seed) {
   return random_grid(n, m, density, seed, [&](int) { return separators[rng() % 7]; });
 }
 
+// The grid text with cells [first, last) of every row set to ones, whatever
+// separates the rows: a run that most rows share, long enough to decide the
+// answer.
+std::string with_shared_run(std::string text, int first, int last) {
+  const char *const spaces = " \t\r\n";
+  for (std::size_t at = text.find_first_not_of(spaces, text.find('\n')); at != std::string::npos;
+       at = text.find_first_not_of(spaces, text.find_first_of(spaces, at))) {
+    text.replace(at + static_cast<std::size_t>(first), static_cast<std::size_t>(last - first),
+                 static_cast<std::size_t>(last - first), '1');
+  }
+  return text;
+}
+
 const FastPathCase kCases[] = {
     // Byte-counter flushes: more rows than a byte counter holds, with the
     // direct counts deciding the answer.
@@ -210,9 +223,14 @@ const FastPathCase kCases[] = {
      kReference},
     // Rows of 256 columns and more, counted with windows, go to the narrow
     // table where the kernel set takes them: a stride, and a few, near the
-    // widest (mixed separators, one of them a cell longer).
-    {"narrow_windows_of_wide_rows", [] { return mixed_separator_grid(4000, 509, 0.5, 33); },
+    // widest (mixed separators, one of them a cell longer), and at 400
+    // columns, which AVX2 takes too. A long run that the rows share, counted
+    // from its ends past the windows, decides the answer.
+    {"narrow_windows_of_wide_rows",
+     [] { return with_shared_run(mixed_separator_grid(4000, 509, 0.5, 33), 100, 300); },
      kReference},
+    {"narrow_windows_of_400_columns",
+     [] { return with_shared_run(mixed_separator_grid(4000, 400, 0.5, 33), 50, 250); }, kReference},
     // Rows taken in bulk whatever their separators stop at n, word by word
     // and gathered: the words after the grid, all ones, would decide the
     // answer.
