@@ -97,7 +97,7 @@ Mode plan(int m, bool allowed, int long_runs, int short_runs, int zeros, bool fe
     last_zeros_unrolled = unrolled_positions(zeros, m, m - (m - 1) / 64 * 64);
     // A batch's marks, its zeros and the ends of its rows, come about m + 1
     // bytes apart, zeros + 1 to a row.
-    const int marks_unrolled = unrolled_positions(zeros + 1, m + 1, 64, 16);
+    const int marks_unrolled = unrolled_positions(zeros + 1, m + 1, 64, kBatchSixteenAbove);
     by_marks =
         by_zeros && marks_beat_rows(m, zeros, zeros_unrolled, last_zeros_unrolled, marks_unrolled);
     if (by_marks) zeros_unrolled = last_zeros_unrolled = marks_unrolled;
@@ -107,7 +107,7 @@ Mode plan(int m, bool allowed, int long_runs, int short_runs, int zeros, bool fe
     // word; taken without a branch, they cost 1.12 times the instructions at
     // 50 and 70 columns but 0.93 of the time (AVX2).
     const int left = windows > 0 ? long_runs : long_runs + short_runs;
-    ends_unrolled = unrolled_positions(2 * left, m + 1, 64, 16);
+    ends_unrolled = unrolled_positions(2 * left, m + 1, 64, kBatchSixteenAbove);
   }
   return mode;
 }

@@ -112,7 +112,8 @@ inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
 // popcount of sets without the instruction, the compiler would otherwise
 // call it, once per word (1.5% more instructions, SSE2, narrow rows by zeros).
 template <int U>
-__attribute__((always_inline)) inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
+__attribute__((always_inline)) inline int flatten_bits(std::uint64_t bits, int base,
+                                                       std::int32_t *out) {
   const int count = vec::popcount(bits);
   for (int i = 0; i < U; ++i) {
     out[i] = base + vec::trailing_zeros(bits);
@@ -127,6 +128,74 @@ __attribute__((always_inline)) inline int flatten(std::uint64_t bits, int base, 
   return count;
 }
 
+#if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+// The positions of each byte's set bits, packed from the first byte, and
+// how many there are.
+struct BytePositions {
+  std::uint8_t at[256][8];
+  std::uint8_t count[256];
+};
+constexpr BytePositions byte_positions() {
+  BytePositions t{};
+  for (int b = 0; b < 256; ++b) {
+    int c = 0;
+    for (int j = 0; j < 8; ++j) {
+      if ((b >> j & 1) != 0) t.at[b][c++] = static_cast<std::uint8_t>(j);
+    }
+    t.count[b] = static_cast<std::uint8_t>(c);
+  }
+  return t;
+}
+alignas(64) constexpr BytePositions kBytePositions = byte_positions();
+
+// flatten_bits, but where 16 are taken without a branch, the positions of
+// each byte of the word come from the table instead: 8 entries a byte are
+// written whatever its count, so a word costs the same, about 60
+// instructions, and no branch whatever it holds, where 16 positions a bit
+// at a time cost about 64 in a chain of 16 dependent steps. Up to 8
+// entries past the count are overwritten. (Measured against 16 a bit at a
+// time on batches of narrow rows: 0.94 of the time at 32 columns and
+// density 0.9, 1.03 at 64 columns and density 0.8, AVX2.)
+template <int U>
+__attribute__((always_inline)) inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
+  if constexpr (U < 16) {
+    return flatten_bits<U>(bits, base, out);
+  } else {
+    int count = 0;
+#if VECTOR_LAYER_AVX2
+    __m256i at = _mm256_set1_epi32(base);
+    for (int k = 0; k < 8; ++k) {
+      const unsigned b = static_cast<unsigned>(bits >> (8 * k)) & 0xFF;
+      const __m256i p = _mm256_cvtepu8_epi32(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kBytePositions.at[b])));
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + count), _mm256_add_epi32(p, at));
+      count += kBytePositions.count[b];
+      at = _mm256_add_epi32(at, _mm256_set1_epi32(8));
+    }
+#else
+    __m128i at = _mm_set1_epi32(base);
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < 8; ++k) {
+      const unsigned b = static_cast<unsigned>(bits >> (8 * k)) & 0xFF;
+      const __m128i words = _mm_unpacklo_epi8(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kBytePositions.at[b])), zero);
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out + count),
+                       _mm_add_epi32(_mm_unpacklo_epi16(words, zero), at));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out + count + 4),
+                       _mm_add_epi32(_mm_unpackhi_epi16(words, zero), at));
+      count += kBytePositions.count[b];
+      at = _mm_add_epi32(at, _mm_set1_epi32(8));
+    }
+#endif
+    return count;
+  }
+}
+#else
+template <int U>
+__attribute__((always_inline)) inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
+  return flatten_bits<U>(bits, base, out);
+}
+#endif
 #endif
 
 // Marks, for collect_ends_of, the starts and the stops of the runs of more
@@ -331,9 +400,9 @@ struct Unrolled {
 };
 
 // Returns f(Unrolled<unrolled>{}) for unrolled 2, 4 or 8, and 16 where
-// kMost allows (only a batch's marks take so many: every other caller
-// would compile cases it never runs); always 8 where positions come a
-// vector at a time, which takes no branch whatever their number.
+// kMost allows (a batch's marks and a wide row's words take so many: every
+// other caller would compile cases it never runs); always 8 where positions
+// come a vector at a time, which takes no branch whatever their number.
 template <int kMost = 8, typename F>
 inline auto with_unrolled(int unrolled, F f) {
   if constexpr (kVectorPositions) {
@@ -358,7 +427,7 @@ inline void record_with(const char *cells, int m) {
   // No run of a row is as long as m, so with logged_from == m nothing is logged.
   if constexpr (K == 0) {
     if (table::by_zeros) {
-      with_unrolled(table::zeros_unrolled, [&](auto u) {
+      with_unrolled<16>(table::zeros_unrolled, [&](auto u) {
         constexpr int U = decltype(u)::kValue;
         logged_from < m ? record_one<K, true, true, U>(cells, m)
                         : record_one<K, false, true, U>(cells, m);
@@ -366,7 +435,7 @@ inline void record_with(const char *cells, int m) {
       return;
     }
   }
-  with_unrolled(table::ends_unrolled, [&](auto u) {
+  with_unrolled<16>(table::ends_unrolled, [&](auto u) {
     constexpr int U = decltype(u)::kValue;
     logged_from < m ? record_one<K, true, false, U>(cells, m)
                     : record_one<K, false, false, U>(cells, m);
@@ -786,14 +855,14 @@ inline std::int64_t record_rows_with(const char *p, const char *end, int m, int 
                                      std::int64_t max_rows) {
   if constexpr (K == 0) {
     if (table::by_zeros) {
-      return with_unrolled(table::zeros_unrolled, [&](auto u) {
+      return with_unrolled<16>(table::zeros_unrolled, [&](auto u) {
         constexpr int U = decltype(u)::kValue;
         return logged_from < m ? rows_loop<K, true, true, U>(p, end, m, gap, max_rows)
                                : rows_loop<K, false, true, U>(p, end, m, gap, max_rows);
       });
     }
   }
-  return with_unrolled(table::ends_unrolled, [&](auto u) {
+  return with_unrolled<16>(table::ends_unrolled, [&](auto u) {
     constexpr int U = decltype(u)::kValue;
     return logged_from < m ? rows_loop<K, true, false, U>(p, end, m, gap, max_rows)
                            : rows_loop<K, false, false, U>(p, end, m, gap, max_rows);

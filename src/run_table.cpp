@@ -298,11 +298,12 @@ void plan(const char *cells, int m) {
   if (is_narrow) return;
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
   if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;
-  zeros_unrolled = unrolled_positions(sample.zeros / sample.rows, m, 64);
+  zeros_unrolled = unrolled_positions(sample.zeros / sample.rows, m, 64, kRowSixteenAbove);
   // A fixed 4 left a random row of density 0.8, with 4 direct widths, about
   // 7 marks a word, and a loop whose exit mispredicted on most words; a
   // fixed 8 cost density 0.5 (2 a word) 1.10 to 1.14 of its instructions.
-  ends_unrolled = unrolled_positions(2 * runs_longer_than(sample, direct) / sample.rows, m, 64);
+  ends_unrolled = unrolled_positions(2 * runs_longer_than(sample, direct) / sample.rows, m, 64,
+                                     kRowSixteenAbove);
   // Batching spares a row's loop its mispredicted exit, which matters on
   // rows of few cells, and keeps a wide row's many increments together; for
   // wide rows with few zeros the row-by-row loop measured faster (m = 1000,

@@ -411,6 +411,21 @@ const FastPathCase kCases[] = {
     // whose logged runs decide the answer.
     {"zero_indexes_of_dense_wide_rows",
      [] { return random_grid(300, kMaxColumns, 0.9, 9, [](int) { return "\n"; }); }, kReference},
+    // Run marks of dense wide rows, about 8 to a word: taken from the table
+    // of byte positions where the kernels have one. Every row is ones from
+    // column 200 to an end of its own, so that the answer counts where the
+    // runs end, with every byte pattern of marks around those ends.
+    {"run_marks_of_dense_wide_rows",
+     [] {
+       std::mt19937_64 rng(12);
+       return grid_text(400, 2000, [&](int) {
+         std::string row = random_cells(rng, 2000, 0.83);
+         const int last = 300 + static_cast<int>(rng() % 200);
+         row.replace(200, static_cast<std::size_t>(last - 200), ones(last - 200));
+         return row;
+       });
+     },
+     kReference},
     {"zero_indexes_logged_in_every_lane",
      [] {
        std::mt19937_64 rng(10);
@@ -619,8 +634,9 @@ const PlanCase kPlans[] = {
     {"random_wide_row", 5000, [](int m) { return random_row(m, 0.5, 1); }, 4, true, false, false,
      narrow::Mode::none, 0, 0, -1, 32, false, 4},
     {"alternating_wide_row", 5000, [](int m) { return repeated("10", m); }, 1, true, true, false},
+    // A third of the cells are zeros, about 21 a word: all 16 without a branch.
     {"runs_of_two", 3000, [](int m) { return repeated("110", m); }, 0, true, true, true,
-     narrow::Mode::none, 8, 8},
+     narrow::Mode::none, 16, 16},
     {"zeros_half_again_the_runs", 3000, [](int m) { return repeated("10100", m); }, 1, true, true,
      false},
     // Wide rows with few zeros are counted row by row, not batched, and take
@@ -649,9 +665,9 @@ const PlanCase kPlans[] = {
     {"runs_the_direct_widths_take", 5000, [](int m) { return repeated("10110111011110", m); }, 4,
      true, true, false, narrow::Mode::none, 0, 0, -1, 0},
     // Found from both ends, as many of a word's run marks taken without a
-    // branch as are likely: about 7 a word here, 2 a row of one run.
+    // branch as are likely: about 8 a word here (so 16), 2 a row of one run.
     {"less_dense_random_row", 5000, [](int m) { return random_row(m, 0.8, 6); }, 4, true, true,
-     false, narrow::Mode::none, 0, 0, -1, -1, false, 8},
+     false, narrow::Mode::none, 0, 0, -1, -1, false, 16},
     {"one_run_among_many_zeros", 600, [](int m) { return zeros(100) + ones(m - 200) + zeros(100); },
      0, true, false, false, narrow::Mode::none, 0, 0, -1, 0, false, 2, true},
     // Below 256 columns the narrow table takes the grid: every width counted
