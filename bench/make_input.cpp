@@ -17,8 +17,8 @@
 //   first=F    the first row is all ones (F = ones), all zeros (zeros) or
 //              alternating from a one (alt), unlike the rest
 //   sep=S      the whitespace after each row: lf (the default), crlf, space,
-//              tab, two (two spaces), or mix (one of those five, changing
-//              every 1 to 8 rows)
+//              tab, two (two spaces), blank (CRLF and a blank line, 4 bytes),
+//              or mix (one of the first five, changing every 1 to 8 rows)
 //   extra=K    each row word carries K more bytes after its m cells, which
 //              are not cells
 // Cells, separators and extra bytes come from separate random streams, so a
@@ -46,9 +46,11 @@ struct Options {
   int extra = 0;
 };
 
-const char *const kSeparators[] = {"\n", "\r\n", " ", "\t", "  "};
-const char *const kSeparatorNames[] = {"lf", "crlf", "space", "tab", "two"};
-constexpr int kSeparatorCount = 5;
+const char *const kSeparators[] = {"\n", "\r\n", " ", "\t", "  ", "\r\n\r\n"};
+const char *const kSeparatorNames[] = {"lf", "crlf", "space", "tab", "two", "blank"};
+constexpr int kSeparatorCount = 6;
+// The mix changes between the first five.
+constexpr int kMixedSeparators = 5;
 
 // Compares 32-bit draws against a threshold, two cells a draw: fast and
 // exactly reproducible.
@@ -122,7 +124,7 @@ class Separators {
   const char *next() {
     if (fixed_ >= 0) return kSeparators[fixed_];
     if (left_ == 0) {
-      current_ = std::uniform_int_distribution<int>(0, kSeparatorCount - 1)(rng_);
+      current_ = std::uniform_int_distribution<int>(0, kMixedSeparators - 1)(rng_);
       left_ = std::uniform_int_distribution<int>(1, 8)(rng_);
     }
     --left_;
@@ -203,7 +205,7 @@ int main(int argc, char **argv) {
   if (argc < 6) {
     (void)std::fprintf(stderr,
                        "usage: make_input rand:P|run:P|repeat:P|vary|alt|blocks N|SIZEMB M SEED "
-                       "OUT_FILE [first=ones|zeros|alt] [sep=lf|crlf|space|tab|two|mix] "
+                       "OUT_FILE [first=ones|zeros|alt] [sep=lf|crlf|space|tab|two|blank|mix] "
                        "[extra=K]\n");
     return 2;
   }

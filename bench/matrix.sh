@@ -104,6 +104,8 @@ shapes() {
   echo "m256-rand0.5-200MB rand:0.5 200MB 256"
   echo "m1000-rand0.8-200MB rand:0.8 200MB 1000"
   echo "m5004-rand0.9-200MB rand:0.9 200MB 5004"
+  # Separators of more than two bytes: CRLF and a blank line after each row.
+  for m in 1 17 33 64 100 300 1000; do echo "m$m-rand0.9-blank rand:0.9 $size $m sep=blank"; done
 }
 
 generate() {  # name seed kind rows m options...

@@ -872,7 +872,6 @@ inline std::int64_t record_rows_with(const char *p, const char *end, int m, int 
 // Narrow rows at a fixed stride (narrow_state.h). A call takes the rows in
 // batches of up to kBatchBytes (defined with the positions above), each
 // checked whole before any of it counts.
-constexpr int kMaxGap = 3;  // separator bytes between words, as in "\r\n" or a few blanks
 
 // The '0' bytes of the batch, bit i of word t for byte 64 t + i, and the
 // whitespace that a batch of the current layout holds within a period.
@@ -1776,12 +1775,12 @@ std::int64_t long_word_rows(const char *p, const char *end, int m, int w, int ga
 
 std::int64_t record_rows(const char *p, const char *end, int m, std::int64_t max_rows, int *step) {
   // The first row's word and the whitespace after it set the layout: a
-  // word of w >= m bytes, and one whitespace byte or two (CRLF); every row
+  // word of w >= m bytes, and up to kMaxGap whitespace bytes; every row
   // must then be the same.
   if (end - p <= m) return 0;
   const int w = is_space(p[m]) ? m : word_length(p, end, m);
   int gap = 0;
-  while (gap < 2 && end - p > w + gap && is_space(p[w + gap])) ++gap;
+  while (gap < kMaxGap && end - p > w + gap && is_space(p[w + gap])) ++gap;
   *step = w + gap;
   if (gap == 0) return 0;
   if (w > m) return long_word_rows(p, end, m, w, gap, max_rows);

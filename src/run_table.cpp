@@ -195,7 +195,7 @@ int census_offered(const KernelSet &kernels, const char *cells, int m, Sample &s
   if (cells != offered_first) return 0;
   offered_first = nullptr;
   int gap = 0;
-  while (gap < 2 && end - cells > m + gap && is_space(cells[m + gap])) ++gap;
+  while (gap < kMaxGap && end - cells > m + gap && is_space(cells[m + gap])) ++gap;
   if (gap == 0) {
     const long reach = std::min<long>(end - cells, narrow::kMaxStride);
     long word = m;

@@ -41,6 +41,13 @@ constexpr int kTableSize = kMaxColumns + 1;
 // every buffer that holds rows must be followed by that much readable memory.
 constexpr int kRowSlack = 128;
 
+// The most whitespace bytes between two row words that the bulk loops take
+// as one layout (see record_rows): a line end, blank lines, a few blanks,
+// lines padded to a width. Rows with longer separators go through the
+// reader one at a time. (With at most 2, rows separated by "\r\n\r\n"
+// or four blanks took 4 to 9 times the floor at 17 to 255 columns.)
+constexpr int kMaxGap = 64;
+
 // The largest diagonal stride: a row's width rounded up to whole cache lines,
 // plus one line so that diagonals do not all fall on the same cache sets.
 constexpr int kMaxStride = (kMaxColumns + 15) / 16 * 16 + 16;

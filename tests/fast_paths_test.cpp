@@ -80,6 +80,29 @@ std::string mixed_separator_grid(int n, int m, double density, unsigned seed) {
   return random_grid(n, m, density, seed, [&](int) { return separators[rng() % 7]; });
 }
 
+// n random rows of m cells, each followed by `separator` (which may begin
+// with cells, for words longer than m), except that one row in 40 breaks
+// the layout: its first separator byte a cell (its word longer), the next
+// word a cell longer behind a separator a byte shorter, or a separator a
+// byte longer.
+std::string long_separator_grid(int n, int m, double density, unsigned seed,
+                                const std::string &separator) {
+  std::mt19937_64 rng(seed + 1);
+  const std::string cell = "1";
+  return random_grid(n, m, density, seed, [&](int) {
+    switch (rng() % 40) {
+      case 0:
+        return cell + separator.substr(1);
+      case 1:
+        return separator.substr(0, separator.size() - 1) + cell;
+      case 2:
+        return separator + " ";
+      default:
+        return separator;
+    }
+  });
+}
+
 // The grid text with cells [first, last) of every row set to ones, whatever
 // separates the rows: a run that most rows share, long enough to decide the
 // answer.
@@ -231,6 +254,29 @@ const FastPathCase kCases[] = {
      kReference},
     {"narrow_windows_of_400_columns",
      [] { return with_shared_run(mixed_separator_grid(4000, 400, 0.5, 33), 50, 250); }, kReference},
+    // Separators of more than two bytes: blank lines, blanks, lines padded
+    // with blanks, up to the longest the bulk loops take and one byte past
+    // it, on the wide table and on the narrow one, by windows and by runs.
+    // A row in 40 breaks the layout, with a word a cell longer or a
+    // separator a byte longer.
+    {"long_separators_of_wide_rows",
+     [] { return long_separator_grid(1500, 1000, 0.8, 40, "\r\n\r\n"); }, kReference},
+    {"long_separators_of_dense_wide_rows",
+     [] { return long_separator_grid(1500, 700, 0.95, 41, "\n    "); }, kReference},
+    {"long_separators_of_batched_wide_rows",
+     [] { return long_separator_grid(2000, 400, 0.9, 46, "\n\n\n\n"); }, kReference},
+    {"long_separators_after_long_words",
+     [] { return long_separator_grid(1500, 600, 0.8, 47, "10110\r\n\r\n"); }, kReference},
+    {"long_separators_of_narrow_windows",
+     [] { return long_separator_grid(3000, 100, 0.5, 42, "    "); }, kReference},
+    {"long_separators_of_narrow_runs",
+     [] { return long_separator_grid(6000, 33, 0.9, 43, "\n  \n"); }, kReference},
+    {"longest_separators_taken_in_bulk",
+     [] { return long_separator_grid(2000, 300, 0.7, 44, "\n" + std::string(kMaxGap - 1, ' ')); },
+     kReference},
+    {"separators_past_the_longest_taken_in_bulk",
+     [] { return long_separator_grid(2000, 300, 0.7, 45, "\n" + std::string(kMaxGap, ' ')); },
+     kReference},
     // Rows taken in bulk whatever their separators stop at n, word by word
     // and gathered: the words after the grid, all ones, would decide the
     // answer.
