@@ -1478,14 +1478,16 @@ inline std::uint64_t word_starts(std::uint64_t spaces, std::uint64_t &before) {
 // rows long, costs far more than its rows' own work, most of it in counting
 // its windows straight into the counters (callgrind, 33 columns, a new
 // separator every 1 to 8 rows: about 780 instructions a batch); gathered,
-// they are tallied in registers. A row's copy is one 64-byte word, the next
-// row's copy writing over the overrun, so rows of up to 64 cells are
-// gathered: that took 0.66 to 0.85 of the instructions at 24 to 64 columns
-// with AVX2, 0.85 to 1.0 with SSE2. Wider rows, or rows without windows,
-// gain less than their copy costs: 100 and 200 columns with windows took
-// 0.99 and 1.16 times the instructions gathered with AVX2, 1.11 and 1.25
-// with SSE2; 20 to 150 columns without windows, 0.86 to 1.18 (AVX2) and
-// 1.02 to 1.24 (SSE2).
+// they are tallied in registers. A row's copy is 64-byte words, the next
+// row's copy writing over the overrun. Rows of up to 64 cells, one word,
+// are gathered where separators change: that took 0.66 to 0.85 of the
+// instructions at 24 to 64 columns with AVX2, 0.85 to 1.0 with SSE2. Wider
+// rows, or rows without windows, gain less than their copy costs there:
+// 100 and 200 columns with windows took 0.99 and 1.16 times the
+// instructions gathered with AVX2, 1.11 and 1.25 with SSE2; 20 to 150
+// columns without windows, 0.86 to 1.18 (AVX2) and 1.02 to 1.24 (SSE2).
+// Rows of any narrow width are gathered where their words are too long for
+// the strides, which would leave them to be taken cell by cell.
 constexpr int kGatheredUpTo = 64;
 alignas(64) char gathered[kBatchBytes + kRowSlack];
 static_assert(kRowSlack >= 64, "a row's copy reads and writes one 64-byte word");
@@ -1515,8 +1517,8 @@ long gathered_word(const char *p, long limit, int row) {
   }
 }
 
-// Takes up to max_rows rows of m <= kGatheredUpTo cells from the word at p
-// on, whatever whitespace is between them, and at most one gathered batch
+// Takes up to max_rows rows of m < narrow::kNarrowBelow cells from the word
+// at p on, whatever whitespace is between them, and at most one gathered batch
 // of them; returns how many, as strided_rows does. Sets *full when the
 // batch was filled, so that rows may follow; a word shorter than m cells,
 // or one that reaches end, stops the rows before it and is left to the
@@ -1536,6 +1538,7 @@ __attribute__((noinline)) std::int64_t gathered_rows(const char *p, const char *
     // A word shorter than m copies whitespace into its cells, where the
     // batch's check stops.
     vec::copy_word(row, p + x);
+    for (int k = 64; k < m; k += 64) vec::copy_word(row + k, p + x + k);
     row[m] = '\n';
     row += s;
     last = x;
@@ -1574,6 +1577,17 @@ __attribute__((noinline)) std::int64_t gathered_rows(const char *p, const char *
 
 }  // namespace
 
+// Whether the word at p and its separator are longer than the widest
+// stride: its first narrow::kMaxStride bytes hold no whitespace after its m
+// cells. Such rows are gathered (see kGatheredUpTo).
+inline bool past_the_strides(const char *p, const char *end, int m) {
+  if (end - p < narrow::kMaxStride) return false;
+  for (int i = m; i < narrow::kMaxStride; ++i) {
+    if (is_space(p[i])) return false;
+  }
+  return true;
+}
+
 std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t max_rows,
                             const char **after) {
   // Separators that change every few rows break a layout every few rows.
@@ -1590,8 +1604,9 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
   bool gather = false;
   while (taken < max_rows) {
     bool go_on = false;
-    const std::int64_t rows = gather ? gathered_rows(p, end, m, max_rows - taken, after, &go_on)
-                                     : strided_rows(p, end, m, max_rows - taken, after, &go_on);
+    const std::int64_t rows = gather || (m > narrow::kPatternsUpTo && past_the_strides(p, end, m))
+                                  ? gathered_rows(p, end, m, max_rows - taken, after, &go_on)
+                                  : strided_rows(p, end, m, max_rows - taken, after, &go_on);
     taken += rows;
     if (rows == 0 || !go_on || m <= narrow::kPatternsUpTo) break;
     gather = gathers && !gather;

@@ -103,6 +103,19 @@ std::string long_separator_grid(int n, int m, double density, unsigned seed,
   });
 }
 
+// n random rows of m cells whose words, but the first row's, are `extra`
+// bytes longer; every `plain`-th row from the second, if any, has a word
+// of m cells too.
+std::string long_words_after_the_first(int n, int m, double density, unsigned seed, int extra,
+                                       int plain = 0) {
+  std::mt19937_64 rng(seed);
+  return grid_text(n, m, [&](int i) {
+    std::string row = random_cells(rng, m, density);
+    if (i > 0 && (plain == 0 || i % plain != 0)) row += random_cells(rng, extra, 0.5);
+    return row;
+  });
+}
+
 // The grid text with cells [first, last) of every row set to ones, whatever
 // separates the rows: a run that most rows share, long enough to decide the
 // answer.
@@ -276,6 +289,29 @@ const FastPathCase kCases[] = {
      kReference},
     {"separators_past_the_longest_taken_in_bulk",
      [] { return long_separator_grid(2000, 300, 0.7, 45, "\n" + std::string(kMaxGap, ' ')); },
+     kReference},
+    // Words too long for the narrow table's strides after a first row of m
+    // cells, which chose that table: the rows are gathered, at every width
+    // it holds, by windows and, with a long run that the rows share up to
+    // their last cell deciding the answer, by runs; and among rows at a
+    // stride, and just inside the widest stride.
+    {"gathered_long_words_of_20_columns",
+     [] { return long_words_after_the_first(3000, 20, 0.7, 50, 600); }, kReference},
+    {"gathered_long_words_by_windows",
+     [] { return long_words_after_the_first(3000, 100, 0.5, 51, 520); }, kReference},
+    {"gathered_long_words_by_runs",
+     [] { return with_shared_run(long_words_after_the_first(3000, 200, 0.9, 52, 400), 60, 200); },
+     kReference},
+    {"gathered_long_words_of_wide_rows",
+     [] { return with_shared_run(long_words_after_the_first(2000, 450, 0.5, 53, 100), 250, 450); },
+     kReference},
+    {"gathered_long_words_among_strided_rows",
+     [] {
+       return with_shared_run(long_words_after_the_first(3000, 300, 0.5, 54, 300, 3), 100, 300);
+     },
+     kReference},
+    {"long_words_just_inside_the_widest_stride",
+     [] { return long_words_after_the_first(3000, 100, 0.5, 55, narrow::kMaxStride - 101); },
      kReference},
     // Rows taken in bulk whatever their separators stop at n, word by word
     // and gathered: the words after the grid, all ones, would decide the
