@@ -280,17 +280,21 @@ void plan(const char *cells, int m) {
   for (int k = 1; k <= narrow::kRunWindows; ++k) short_runs += sample.exactly[k];
   by_zeros = sample.zeros <= sample.runs + sample.runs / 2 + sample.rows;
   // Rows whose word and separator (taken as two bytes) are longer than the
-  // narrow kernel's widest stride would go to the narrow table cell by
-  // cell, but for rows of up to narrow::kPatternsUpTo cells, which it takes
-  // whatever their stride: 100 columns in words of 600 bytes took 8.6 times
-  // the floor there, and 1.41 on the wide table; 20 columns 6.1 and 1.35.
-  // From narrow::kAllNarrowBelow columns on, the narrow table takes a grid
-  // only where the first row's word is its cells (400 columns, words of
-  // 600 bytes: 10.6 times the time of the wide table).
-  const bool narrow_stride =
-      first_word == 0 || first_word + 2 <= narrow::kMaxStride || m <= narrow::kPatternsUpTo;
+  // narrow kernel's widest stride are gathered there (see record_strided),
+  // but for rows of up to narrow::kPatternsUpTo cells, which it takes
+  // whatever their stride. Where the first row's word is that long, the
+  // wide table takes the grid: gathered, grids of 20, 100 and 200 columns
+  // in words of 600 to 620 bytes took 0.92 to 1.05 of its time with the own
+  // set, 1.0 to 1.19 with AVX2 and SSE2 (cell by cell, before they were
+  // gathered, 6.1 and 8.6 times the floor at 20 and 100 columns, against
+  // 1.35 and 1.41). From narrow::kAllNarrowBelow columns on, the narrow
+  // table takes a grid only where the first row's word is known to fit its
+  // strides: 300 columns in words of 303 bytes took 0.81 of the wide
+  // table's time (own), 400 in words of 420 0.91 (own) and 0.95 (AVX2).
+  const bool fits_strides = first_word + 2 <= narrow::kMaxStride;
+  const bool narrow_stride = first_word == 0 || fits_strides || m <= narrow::kPatternsUpTo;
   const int windows_below =
-      first_word == m ? *kernels.windows_narrow_below : narrow::kAllNarrowBelow;
+      first_word != 0 && fits_strides ? *kernels.windows_narrow_below : narrow::kAllNarrowBelow;
   is_narrow = narrow::plan(m, forced_direct < 0 && narrow_stride,
                            runs_longer_than(sample, narrow::kRunWindows) / sample.rows,
                            short_runs / sample.rows, sample.zeros / sample.rows, by_zeros,

@@ -310,6 +310,18 @@ const FastPathCase kCases[] = {
        return with_shared_run(long_words_after_the_first(3000, 300, 0.5, 54, 300, 3), 100, 300);
      },
      kReference},
+    // Words a few bytes longer than m from the first row on, which fit the
+    // strides: from 256 columns on, the narrow table takes them where the
+    // kernel set counts windows that wide.
+    {"narrow_windows_of_longer_words",
+     [] {
+       std::mt19937_64 rng(56);
+       return with_shared_run(
+           grid_text(3000, 300,
+                     [&](int) { return random_cells(rng, 300, 0.5) + random_cells(rng, 3, 0.5); }),
+           100, 300);
+     },
+     kReference},
     {"long_words_just_inside_the_widest_stride",
      [] { return long_words_after_the_first(3000, 100, 0.5, 55, narrow::kMaxStride - 101); },
      kReference},
@@ -957,7 +969,7 @@ TEST_P(NarrowReach, WindowsOfWideRowsAsFarAsTheSetTakesThem) {
         const TablePlan plan = plan_of_solving(text, 0, true);
         const bool windows = density < 0.7;
         const bool strides_fit = m + extra + 2 <= narrow::kMaxStride || m <= 16;
-        const bool narrow = strides_fit && (m < 256 || (windows && extra == 0 && m < below));
+        const bool narrow = strides_fit && (m < 256 || (windows && m < below));
         EXPECT_EQ(plan.narrow != narrow::Mode::none, narrow);
         if (narrow && m >= 256) {
           EXPECT_EQ(plan.narrow, narrow::Mode::runs);
