@@ -1479,16 +1479,26 @@ inline std::uint64_t word_starts(std::uint64_t spaces, std::uint64_t &before) {
 // its windows straight into the counters (callgrind, 33 columns, a new
 // separator every 1 to 8 rows: about 780 instructions a batch); gathered,
 // they are tallied in registers. A row's copy is 64-byte words, the next
-// row's copy writing over the overrun. Rows of up to 64 cells, one word,
-// are gathered where separators change: that took 0.66 to 0.85 of the
-// instructions at 24 to 64 columns with AVX2, 0.85 to 1.0 with SSE2. Wider
-// rows, or rows without windows, gain less than their copy costs there:
-// 100 and 200 columns with windows took 0.99 and 1.16 times the
-// instructions gathered with AVX2, 1.11 and 1.25 with SSE2; 20 to 150
-// columns without windows, 0.86 to 1.18 (AVX2) and 1.02 to 1.24 (SSE2).
-// Rows of any narrow width are gathered where their words are too long for
-// the strides, which would leave them to be taken cell by cell.
+// row's copy writing over the overrun. Rows of up to 64 cells were gathered
+// first, by instruction counts: 0.66 to 0.85 of them at 24 to 64 columns
+// with AVX2, 0.85 to 1.0 with SSE2, but 0.99 and 1.16 at 100 and 200
+// columns with AVX2. Timed, wider rows gain too where the vectors are wide
+// (bench/interleave 9, rows of density 0.5 with windows, new separators
+// every 1 to 8 rows, gathered over not): at 100, 128, 200, 255 and 300
+// columns, AVX-512 0.833, 0.841, 0.884, 0.972 and 0.923, then 0.997 at 400;
+// AVX2 0.899, 0.881, 0.966, 0.987 (and 0.994 at 300, 1.025 at 400); SSE2
+// 0.991 and 0.992 at 100 and 128, 1.078 at 200. Rows without windows gain
+// less than their copy costs: 20 to 150 columns, 0.86 to 1.18 of the
+// instructions (AVX2) and 1.02 to 1.24 (SSE2). Rows of any narrow width
+// are gathered where their words are too long for the strides, which
+// would leave them to be taken cell by cell.
+#if KERNELS_AVX512
+constexpr int kGatheredUpTo = 320;
+#elif VECTOR_LAYER_AVX2
+constexpr int kGatheredUpTo = 200;
+#else
 constexpr int kGatheredUpTo = 64;
+#endif
 alignas(64) char gathered[kBatchBytes + kRowSlack];
 static_assert(kRowSlack >= 64, "a row's copy reads and writes one 64-byte word");
 

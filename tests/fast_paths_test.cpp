@@ -129,6 +129,22 @@ std::string with_shared_run(std::string text, int first, int last) {
   return text;
 }
 
+// The grid text with cells [first, last) set to ones in about a third of
+// the rows, chosen at random, whatever separates the rows: a run that
+// decides the answer by how many rows hold it, so that cells of one row
+// taken for another's change it.
+std::string with_run_in_some_rows(std::string text, int first, int last, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  const char *const spaces = " \t\r\n";
+  for (std::size_t at = text.find_first_not_of(spaces, text.find('\n')); at != std::string::npos;
+       at = text.find_first_not_of(spaces, text.find_first_of(spaces, at))) {
+    if (rng() % 3 != 0) continue;
+    text.replace(at + static_cast<std::size_t>(first), static_cast<std::size_t>(last - first),
+                 static_cast<std::size_t>(last - first), '1');
+  }
+  return text;
+}
+
 const FastPathCase kCases[] = {
     // Byte-counter flushes: more rows than a byte counter holds, with the
     // direct counts deciding the answer.
@@ -247,15 +263,29 @@ const FastPathCase kCases[] = {
      },
      kReference},
     // Windows of rows whose separators change from row to row, which are
-    // copied into batches of one layout: at the narrowest and the widest
-    // width that are, and at one wider, which is not. Full batches, each
-    // followed by a try of the next row's layout, and rows across the
-    // reader's blocks.
+    // copied into batches of one layout: at the narrowest width that are,
+    // at the widest that each kernel set gathers (64, 200 with AVX2, 320
+    // with AVX-512), and at one wider, with a run in some rows up to their
+    // last few cells deciding the answer. Full batches, each followed by a try
+    // of the next row's layout, and rows across the reader's blocks.
     {"narrow_windows_gathered_17", [] { return mixed_separator_grid(30000, 17, 0.5, 21); },
      kReference},
     {"narrow_windows_gathered_64", [] { return mixed_separator_grid(12000, 64, 0.5, 22); },
      kReference},
-    {"narrow_windows_not_gathered_65", [] { return mixed_separator_grid(12000, 65, 0.5, 23); },
+    {"narrow_windows_mixed_65",
+     [] { return with_run_in_some_rows(mixed_separator_grid(12000, 65, 0.5, 23), 10, 62, 1); },
+     kReference},
+    {"narrow_windows_mixed_200",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 200, 0.5, 34), 130, 197, 2); },
+     kReference},
+    {"narrow_windows_mixed_201",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 201, 0.5, 35), 130, 198, 3); },
+     kReference},
+    {"narrow_windows_mixed_320",
+     [] { return with_run_in_some_rows(mixed_separator_grid(4000, 320, 0.5, 36), 130, 317, 4); },
+     kReference},
+    {"narrow_windows_mixed_321",
+     [] { return with_run_in_some_rows(mixed_separator_grid(4000, 321, 0.5, 37), 130, 318, 5); },
      kReference},
     // Rows of 256 columns and more, counted with windows, go to the narrow
     // table where the kernel set takes them: a stride, and a few, near the
@@ -572,14 +602,15 @@ INSTANTIATE_TEST_SUITE_P(Grids, FastPaths,
 // A word shorter than m among rows whose separators change from row to row
 // ends the rows taken in bulk before its row, which the reader reports; the
 // rows before it count. Rows of up to 16 cells are taken word by word, and
-// wider ones gathered into a batch of one layout.
+// wider ones gathered into a batch of one layout, as far as the kernel set
+// gathers them.
 class MixedSeparatorRows : public OnEveryKernelSet {};
 
 INSTANTIATE_TEST_SUITE_P(Kernels, MixedSeparatorRows, every_kernel_set(), kernel_name);
 
 TEST_P(MixedSeparatorRows, StopAtAShortWord) {
   constexpr int n = 3000;
-  for (const int m : {2, 5, 12, 16, 17, 33, 64}) {
+  for (const int m : {2, 5, 12, 16, 17, 33, 64, 130, 200, 320}) {
     const std::string grid = mixed_separator_grid(n, m, 0.5, 25);
     // One short word of each length deep in a batch, after the first full
     // one; 0 stands for words of one cell from early in the first batch on,
