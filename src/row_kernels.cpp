@@ -1487,11 +1487,14 @@ inline std::uint64_t word_starts(std::uint64_t spaces, std::uint64_t &before) {
 // every 1 to 8 rows, gathered over not): at 100, 128, 200, 255 and 300
 // columns, AVX-512 0.833, 0.841, 0.884, 0.972 and 0.923, then 0.997 at 400;
 // AVX2 0.899, 0.881, 0.966, 0.987 (and 0.994 at 300, 1.025 at 400); SSE2
-// 0.991 and 0.992 at 100 and 128, 1.078 at 200. Rows without windows gain
-// less than their copy costs: 20 to 150 columns, 0.86 to 1.18 of the
-// instructions (AVX2) and 1.02 to 1.24 (SSE2). Rows of any narrow width
-// are gathered where their words are too long for the strides, which
-// would leave them to be taken cell by cell.
+// 0.991 and 0.992 at 100 and 128, 1.078 at 200. Rows without windows
+// took 0.86 to 1.18 of the instructions gathered at 20 to 150 columns
+// (AVX2) and 1.02 to 1.24 (SSE2), but timed at density 0.9, AVX-512, AVX2
+// and SSE2: 0.818, 0.833 and 0.887 at 33 columns, 0.889, 0.947 and 0.994
+// at 64, 0.953, 1.011 and 1.025 at 100, 1.027, 1.036 and 1.005 at 200; so
+// they are gathered up to 64 columns. Rows of any narrow width are
+// gathered where their words are too long for the strides, which would
+// leave them to be taken cell by cell.
 #if KERNELS_AVX512
 constexpr int kGatheredUpTo = 320;
 #elif VECTOR_LAYER_AVX2
@@ -1499,6 +1502,7 @@ constexpr int kGatheredUpTo = 200;
 #else
 constexpr int kGatheredUpTo = 64;
 #endif
+constexpr int kGatheredRunsUpTo = 64;  // rows whose runs are counted without windows
 alignas(64) char gathered[kBatchBytes + kRowSlack];
 static_assert(kRowSlack >= 64, "a row's copy reads and writes one 64-byte word");
 
@@ -1609,7 +1613,7 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
   // followed by a gathered batch, and a full one by the next row's layout.
   // Words of up to 16 cells stop at a break, and the rest of the block goes
   // to record_words.
-  const bool gathers = narrow::windows > 0 && m <= kGatheredUpTo;
+  const bool gathers = m <= (narrow::windows > 0 ? kGatheredUpTo : kGatheredRunsUpTo);
   std::int64_t taken = 0;
   bool gather = false;
   while (taken < max_rows) {

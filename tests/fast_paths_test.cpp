@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "memory_source.h"
@@ -271,6 +272,17 @@ const FastPathCase kCases[] = {
     {"narrow_windows_gathered_17", [] { return mixed_separator_grid(30000, 17, 0.5, 21); },
      kReference},
     {"narrow_windows_gathered_64", [] { return mixed_separator_grid(12000, 64, 0.5, 22); },
+     kReference},
+    // Dense rows whose runs are counted without windows are gathered too,
+    // up to 64 columns.
+    {"narrow_runs_gathered_20",
+     [] { return with_run_in_some_rows(mixed_separator_grid(20000, 20, 0.9, 38), 2, 18, 6); },
+     kReference},
+    {"narrow_runs_gathered_64",
+     [] { return with_run_in_some_rows(mixed_separator_grid(8000, 64, 0.9, 39), 10, 61, 7); },
+     kReference},
+    {"narrow_runs_mixed_65",
+     [] { return with_run_in_some_rows(mixed_separator_grid(8000, 65, 0.9, 40), 10, 62, 8); },
      kReference},
     {"narrow_windows_mixed_65",
      [] { return with_run_in_some_rows(mixed_separator_grid(12000, 65, 0.5, 23), 10, 62, 1); },
@@ -610,8 +622,19 @@ INSTANTIATE_TEST_SUITE_P(Kernels, MixedSeparatorRows, every_kernel_set(), kernel
 
 TEST_P(MixedSeparatorRows, StopAtAShortWord) {
   constexpr int n = 3000;
-  for (const int m : {2, 5, 12, 16, 17, 33, 64, 130, 200, 320}) {
-    const std::string grid = mixed_separator_grid(n, m, 0.5, 25);
+  for (const auto &[m, density] : std::vector<std::pair<int, double>>{{2, 0.5},
+                                                                      {5, 0.5},
+                                                                      {12, 0.5},
+                                                                      {16, 0.5},
+                                                                      {17, 0.5},
+                                                                      {33, 0.5},
+                                                                      {33, 0.9},
+                                                                      {64, 0.5},
+                                                                      {64, 0.9},
+                                                                      {130, 0.5},
+                                                                      {200, 0.5},
+                                                                      {320, 0.5}}) {
+    const std::string grid = mixed_separator_grid(n, m, density, 25);
     // One short word of each length deep in a batch, after the first full
     // one; 0 stands for words of one cell from early in the first batch on,
     // which fill it: 32 of them start in 64 bytes, more than any rows of m
@@ -631,8 +654,9 @@ TEST_P(MixedSeparatorRows, StopAtAShortWord) {
         text[at + static_cast<std::size_t>(cells)] = '\t';
       }
       const int found = cells == 0 ? 1 : cells;
-      const std::string where = "m = " + std::to_string(m) + ", " + std::to_string(found) +
-                                " cells" + (cells == 0 ? " to the end" : "");
+      const std::string where = "m = " + std::to_string(m) + ", density " +
+                                std::to_string(density) + ", " + std::to_string(found) + " cells" +
+                                (cells == 0 ? " to the end" : "");
       const SolveResult got = solve_text(text);
       ASSERT_EQ(got.status, kStatusDataErr) << where;
       EXPECT_EQ(got.message, "row " + std::to_string(cut + 1) + " has " + std::to_string(found) +
