@@ -117,33 +117,31 @@ std::string long_words_after_the_first(int n, int m, double density, unsigned se
   });
 }
 
-// The grid text with cells [first, last) of every row set to ones, whatever
-// separates the rows: a run that most rows share, long enough to decide the
-// answer.
-std::string with_shared_run(std::string text, int first, int last) {
+// The grid text with cells [first, last) set to ones in the rows for which
+// in_row() says so, one call a row in order, whatever separates the rows.
+std::string with_ones(std::string text, int first, int last, const std::function<bool()> &in_row) {
   const char *const spaces = " \t\r\n";
   for (std::size_t at = text.find_first_not_of(spaces, text.find('\n')); at != std::string::npos;
        at = text.find_first_not_of(spaces, text.find_first_of(spaces, at))) {
+    if (!in_row()) continue;
     text.replace(at + static_cast<std::size_t>(first), static_cast<std::size_t>(last - first),
                  static_cast<std::size_t>(last - first), '1');
   }
   return text;
 }
 
-// The grid text with cells [first, last) set to ones in about a third of
-// the rows, chosen at random, whatever separates the rows: a run that
-// decides the answer by how many rows hold it, so that cells of one row
-// taken for another's change it.
+// Cells [first, last) of every row ones: a run that most rows share, long
+// enough to decide the answer.
+std::string with_shared_run(std::string text, int first, int last) {
+  return with_ones(std::move(text), first, last, [] { return true; });
+}
+
+// Cells [first, last) ones in about a third of the rows, chosen at random:
+// a run that decides the answer by how many rows hold it, so that cells of
+// one row taken for another's change it.
 std::string with_run_in_some_rows(std::string text, int first, int last, unsigned seed) {
   std::mt19937_64 rng(seed);
-  const char *const spaces = " \t\r\n";
-  for (std::size_t at = text.find_first_not_of(spaces, text.find('\n')); at != std::string::npos;
-       at = text.find_first_not_of(spaces, text.find_first_of(spaces, at))) {
-    if (rng() % 3 != 0) continue;
-    text.replace(at + static_cast<std::size_t>(first), static_cast<std::size_t>(last - first),
-                 static_cast<std::size_t>(last - first), '1');
-  }
-  return text;
+  return with_ones(std::move(text), first, last, [&] { return rng() % 3 == 0; });
 }
 
 const FastPathCase kCases[] = {
