@@ -1428,7 +1428,7 @@ inline __attribute__((always_inline)) std::int64_t strided_rows(const char *p, c
   int w = m;
   while (w < reach && !is_space(p[w])) ++w;
   int gap = 0;
-  while (gap < kMaxGap && w + gap < reach && is_space(p[w + gap])) ++gap;
+  while (w + gap < reach && is_space(p[w + gap])) ++gap;
   const int s = w + gap;
   if (gap == 0 || s > narrow::kMaxStride) return 0;
   const int batch_rows = kBatchBytes / s;
@@ -1591,15 +1591,15 @@ __attribute__((noinline)) std::int64_t gathered_rows(const char *p, const char *
 
 }  // namespace
 
-// Whether the word at p and its separator are longer than the widest
-// stride: its first narrow::kMaxStride bytes hold no whitespace after its m
-// cells. Such rows are gathered (see kGatheredUpTo).
+// Whether the word at p and the whitespace after it reach past the widest
+// stride: the next word starts narrow::kMaxStride bytes or more after p.
+// Such rows are gathered (see kGatheredUpTo).
 inline bool past_the_strides(const char *p, const char *end, int m) {
   if (end - p < narrow::kMaxStride) return false;
-  for (int i = m; i < narrow::kMaxStride; ++i) {
-    if (is_space(p[i])) return false;
-  }
-  return true;
+  int i = m;
+  while (i < narrow::kMaxStride && !is_space(p[i])) ++i;
+  while (i < narrow::kMaxStride && is_space(p[i])) ++i;
+  return i == narrow::kMaxStride;
 }
 
 std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t max_rows,

@@ -41,11 +41,14 @@ constexpr int kTableSize = kMaxColumns + 1;
 // every buffer that holds rows must be followed by that much readable memory.
 constexpr int kRowSlack = 128;
 
-// The most whitespace bytes between two row words that the bulk loops take
-// as one layout (see record_rows): a line end, blank lines, a few blanks,
-// lines padded to a width. Rows with longer separators go through the
-// reader one at a time. (With at most 2, rows separated by "\r\n\r\n"
-// or four blanks took 4 to 9 times the floor at 17 to 255 columns.)
+// The most whitespace bytes between two row words that the wide table's
+// bulk loops take as one layout (see record_rows), and that the sample of
+// the first rows passes over: a line end, blank lines, a few blanks, lines
+// padded to a width. Wide rows with longer separators go through the
+// reader one at a time; narrow rows take any separator within the narrow
+// strides, and are gathered past them. (With at most 2, rows separated by
+// "\r\n\r\n" or four blanks took 4 to 9 times the floor at 17 to 255
+// columns.)
 constexpr int kMaxGap = 64;
 
 // The largest diagonal stride: a row's width rounded up to whole cache lines,
@@ -75,8 +78,8 @@ void record_row(const char *cells, std::int32_t m);
 
 // Folds in, one after another, the rows laid out the usual way from first on:
 // each word of one length of at least m, its first m bytes the row's cells,
-// and followed by the same whitespace bytes, at most kMaxGap of them, the
-// next word right after them, all before end. Stops before the first row
+// and followed by the same whitespace bytes (at most kMaxGap of them on the
+// wide table), the next word right after them, all before end. Stops before the first row
 // that breaks that layout, or after max_rows rows, and sets *after just
 // past the cells of the last row it took, or anywhere in the rest of its
 // word. Returns how many rows it took, each folded in exactly as record_row

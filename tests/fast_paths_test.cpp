@@ -308,8 +308,9 @@ const FastPathCase kCases[] = {
     {"narrow_windows_of_400_columns",
      [] { return with_shared_run(mixed_separator_grid(4000, 400, 0.5, 33), 50, 250); }, kReference},
     // Separators of more than two bytes: blank lines, blanks, lines padded
-    // with blanks, up to the longest the bulk loops take and one byte past
-    // it, on the wide table and on the narrow one, by windows and by runs.
+    // with blanks, up to the longest the wide table's bulk loops take and
+    // one byte past it, on the wide table and on the narrow one, by windows
+    // and by runs, and on the narrow one as far as its strides and past them.
     // A row in 40 breaks the layout, with a word a cell longer or a
     // separator a byte longer.
     {"long_separators_of_wide_rows",
@@ -324,6 +325,18 @@ const FastPathCase kCases[] = {
      [] { return long_separator_grid(3000, 100, 0.5, 42, "    "); }, kReference},
     {"long_separators_of_narrow_runs",
      [] { return long_separator_grid(6000, 33, 0.9, 43, "\n  \n"); }, kReference},
+    {"narrow_runs_with_lines_padded_to_200",
+     [] { return long_separator_grid(3000, 100, 0.9, 48, "\n" + std::string(99, ' ')); },
+     kReference},
+    {"narrow_windows_with_lines_padded_to_300",
+     [] { return long_separator_grid(3000, 100, 0.5, 49, "\n" + std::string(199, ' ')); },
+     kReference},
+    {"narrow_rows_padded_past_the_strides",
+     [] {
+       return with_run_in_some_rows(
+           long_separator_grid(3000, 100, 0.9, 50, "\n" + std::string(449, ' ')), 20, 97, 9);
+     },
+     kReference},
     {"longest_separators_taken_in_bulk",
      [] { return long_separator_grid(2000, 300, 0.7, 44, "\n" + std::string(kMaxGap - 1, ' ')); },
      kReference},
