@@ -1493,8 +1493,8 @@ inline std::uint64_t word_starts(std::uint64_t spaces, std::uint64_t &before) {
 // and SSE2: 0.818, 0.833 and 0.887 at 33 columns, 0.889, 0.947 and 0.994
 // at 64, 0.953, 1.011 and 1.025 at 100, 1.027, 1.036 and 1.005 at 200; so
 // they are gathered up to 64 columns. Rows of any narrow width are
-// gathered where their words are too long for the strides, which would
-// leave them to be taken cell by cell.
+// gathered where their words and separators reach past the strides, which
+// would leave them to be taken cell by cell.
 #if KERNELS_AVX512
 constexpr int kGatheredUpTo = 320;
 #elif VECTOR_LAYER_AVX2
@@ -1504,7 +1504,7 @@ constexpr int kGatheredUpTo = 64;
 #endif
 constexpr int kGatheredRunsUpTo = 64;  // rows whose runs are counted without windows
 alignas(64) char gathered[kBatchBytes + kRowSlack];
-static_assert(kRowSlack >= 64, "a row's copy reads and writes one 64-byte word");
+static_assert(kRowSlack >= 64, "a row's copy reads and writes up to 63 bytes past its cells");
 
 // The words that start in the 64 bytes from p + at, as word_starts finds
 // them: only those before limit have their m cells before the end, so the
