@@ -153,9 +153,11 @@ alignas(64) constexpr BytePositions kBytePositions = byte_positions();
 // written whatever its count, so a word costs the same, about 60
 // instructions, and no branch whatever it holds, where 16 positions a bit
 // at a time cost about 64 in a chain of 16 dependent steps. Up to 8
-// entries past the count are overwritten. (Measured against 16 a bit at a
-// time on batches of narrow rows: 0.94 of the time at 32 columns and
-// density 0.9, 1.03 at 64 columns and density 0.8, AVX2.)
+// entries past the count are overwritten. (bench/interleave 11, against 16
+// a bit at a time: SSE2, which has no popcount or BMI instructions, 0.90
+// at 64 columns and density 0.8, 0.94 at 1000 columns, 0.97 to 1.02 on
+// other dense grids; AVX2 0.99 to 1.02, so there it only spares the branch
+// of words with more than 16.)
 template <int U>
 __attribute__((always_inline)) inline int flatten(std::uint64_t bits, int base, std::int32_t *out) {
   if constexpr (U < 16) {

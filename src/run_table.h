@@ -79,10 +79,10 @@ void record_row(const char *cells, std::int32_t m);
 // Folds in, one after another, the rows laid out the usual way from first on:
 // each word of one length of at least m, its first m bytes the row's cells,
 // and followed by the same whitespace bytes (at most kMaxGap of them on the
-// wide table), the next word right after them, all before end. Stops before the first row
-// that breaks that layout, or after max_rows rows, and sets *after just
-// past the cells of the last row it took, or anywhere in the rest of its
-// word. Returns how many rows it took, each folded in exactly as record_row
+// wide table), the next word right after them, all before end. Stops before
+// the first row that breaks that layout, or after max_rows rows, and sets
+// *after just past the cells of the last row it took, or anywhere in the
+// rest of its word. Returns how many rows it took, each folded in exactly as record_row
 // would; 0 before the first row of a grid, which goes through record_row.
 // Every byte of [first, end) must be followed by kRowSlack readable bytes.
 std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std::int64_t max_rows,

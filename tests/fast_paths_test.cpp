@@ -338,10 +338,10 @@ const FastPathCase kCases[] = {
      },
      kReference},
     {"longest_separators_taken_in_bulk",
-     [] { return long_separator_grid(2000, 300, 0.7, 44, "\n" + std::string(kMaxGap - 1, ' ')); },
+     [] { return long_separator_grid(2000, 300, 0.9, 44, "\n" + std::string(kMaxGap - 1, ' ')); },
      kReference},
     {"separators_past_the_longest_taken_in_bulk",
-     [] { return long_separator_grid(2000, 300, 0.7, 45, "\n" + std::string(kMaxGap, ' ')); },
+     [] { return long_separator_grid(2000, 300, 0.9, 45, "\n" + std::string(kMaxGap, ' ')); },
      kReference},
     // Words too long for the narrow table's strides after a first row of m
     // cells, which chose that table: the rows are gathered, at every width
