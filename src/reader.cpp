@@ -12,11 +12,21 @@
 
 namespace {
 
-// Large enough that read(2) calls are rare, small enough to stay in L2.
-constexpr long kBlockSize = 1L << 18;
+// Input comes a block at a time, one read(2) call each, and each call costs
+// a few microseconds besides its copy. Past the first kGrowAfter bytes the
+// blocks grow from 256 KiB, which stays in the L2 cache until its rows are
+// taken, to 1 MiB, a quarter of the calls: 0.95 to 1.0 of the time on
+// 200 MB grids (bench/interleave 21). Smaller grids keep to the pages of
+// the smaller block: 1 MiB blocks throughout took 1.04 to 1.08 of the time
+// on 20 MB grids, for the first touch of the larger block's pages.
+constexpr long kFirstBlockSize = 1L << 18;
+constexpr long kBlockSize = 1L << 20;
+static_assert(kFirstBlockSize <= kBlockSize, "every fill fits the block");
+constexpr std::int64_t kGrowAfter = std::int64_t{32} << 20;
 
 // Followed by slack so that vector loads of a row near the end stay inside.
 alignas(64) char block[kBlockSize + kRowSlack];
+std::int64_t bytes_read = 0;  // of this input, up to the end of the block
 fill_fn source = nullptr;
 const char *pos = block;  // next unread byte; [pos, end) is what is left of the block
 const char *end = block;
@@ -82,7 +92,7 @@ void set_message(const char *format, ...) {
 bool more() {
   if (pos < end) return true;
   if (at_eof) return false;
-  const long got = source(block, kBlockSize);
+  const long got = source(block, bytes_read < kGrowAfter ? kFirstBlockSize : kBlockSize);
   if (got <= 0) {
     at_eof = true;
     if (got < 0) {
@@ -91,6 +101,7 @@ bool more() {
     }
     return false;
   }
+  bytes_read += got;
   pos = block;
   end = block + got;
   return true;
@@ -188,6 +199,7 @@ int short_row(std::int32_t cells, std::int32_t m) {
 void reader_start(fill_fn fill) {
   source = fill;
   pos = end = block;
+  bytes_read = 0;
   at_eof = read_failed = in_word = false;
   row = 0;
   rows_expected = 0;
