@@ -2,11 +2,17 @@
 // looks at every byte once with SIMD (counting the '0' bytes) and writes that
 // count to .20.out. No solver can beat it and still see its whole input.
 //
-// It must be at least as fast as `wc -l` on the same file, or the ratios
-// against it flatter the solver. Two choices measured for that on 200 MB
-// and 40 MB grids (hyperfine, medians): a 128 KiB block, which stays in the
-// L2 cache between the kernel's copy and the count, and AVX2 where the CPU
-// has it, which halves the user time of the count against SSE2.
+// It must be at least as fast as `wc -l` on the same file, and read no
+// worse than the solver does, or the ratios against it flatter the solver.
+// Choices measured for that:
+// - Blocks of 128 KiB, which stay in the L2 cache between the kernel's copy
+//   and the count, for the first 32 MiB, then of 1 MiB, as the solver's
+//   blocks grow: each read(2) call costs a few microseconds besides its
+//   copy. Against 128 KiB blocks throughout, 0.85 to 0.94 of the time on
+//   200 MB grids (bench/interleave 15); growing earlier gained more there
+//   but cost 20 MB grids 1.06 to 1.12, for the pages of the larger block.
+// - AVX2 where the CPU has it, which halves the user time of the count
+//   against SSE2 (hyperfine, medians, 200 and 40 MB).
 #include <fcntl.h>
 #include <unistd.h>
 #if defined(__x86_64__)
@@ -19,7 +25,9 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 17;
+constexpr std::size_t kFirstBlockSize = std::size_t{1} << 17;
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kGrowAfter = std::size_t{32} << 20;
 alignas(64) char block[kBlockSize];
 
 // Byte counters in a vector take at most 255 increments each before they are
@@ -97,9 +105,11 @@ int main() {
   if (fd < 0) return 66;
   std::uint64_t (*const count_zeros)(const char *, std::size_t) = pick_count();
   std::uint64_t zeros = 0;
+  std::size_t bytes_read = 0;
   for (;;) {
-    const ssize_t got = read(fd, block, kBlockSize);
+    const ssize_t got = read(fd, block, bytes_read < kGrowAfter ? kFirstBlockSize : kBlockSize);
     if (got <= 0) break;
+    bytes_read += static_cast<std::size_t>(got);
     zeros += count_zeros(block, static_cast<std::size_t>(got));
   }
   std::FILE *out = std::fopen(".20.out", "w");
