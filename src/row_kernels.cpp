@@ -1639,6 +1639,10 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
 // about 3 instructions an interval, with a popcount instruction, against
 // about 15 a row. Without one, a popcount is about 12.
 constexpr int kWordIntervalsUpTo = vec::kPopcountInstruction ? 5 : 3;
+// From this many cells on, a word and its separator take at least 17
+// bytes, so 64 bytes hold at most 4 word starts, which flatten takes
+// without a branch.
+constexpr int kFewStartsFrom = 16;
 static_assert(kWordIntervalsUpTo <= narrow::kWindowsUpTo, "interval counts are windows");
 static_assert(kWordIntervalsUpTo <= 5, "record_words has a case for every width");
 
@@ -1723,20 +1727,58 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
     if (taken > 0) *after = p + last + m;
     return taken;
   }
-  std::uint64_t before = 1;  // whether the byte before the word of bits is whitespace
-  for (int t = 0; t < words && taken < max_rows; ++t) {
-    std::uint64_t starts = word_starts(batch_spaces[t], before);
-    // A word of fewer than m bytes, or one that goes past the end, is left
-    // to the reader, which reports or gathers it: the bytes past the end
-    // count as whitespace, so both are words with whitespace in their
-    // cells. In most words of bits no row can pass max_rows, and their rows
-    // are taken without that test (with its operands on the stack, the
-    // tests were 12 of a row's 27 instructions, AVX2). The two loops share
-    // their body as written: one body in a lambda for both took 1.03 to
-    // 1.04 times the instructions with SSE2.
-    if (max_rows - taken >= 64) {
-      for (; starts != 0; starts &= starts - 1) {
-        const int x = 64 * t + vec::trailing_zeros(starts);
+  // A word of fewer than m bytes, or one that goes past the end, is left to
+  // the reader, which reports or gathers it: the bytes past the end count
+  // as whitespace, so both are words with whitespace in their cells.
+  if constexpr (vec::kPopcountInstruction) {
+    // The starts of the batch's words first, a 64-bit word of them at a
+    // time without a branch, then the rows in one loop: a loop over each
+    // word's starts mispredicted its exit on most words, as the number of
+    // starts in 64 bytes changes with the separators (bench/interleave 11,
+    // rows of 8, 10 and 16 cells, separators changing every 1 to 8 rows:
+    // AVX-512 0.91 to 0.93 of the time, 0.83 on 200 MB; AVX2 0.97 to 0.99).
+    // Without the instruction, the popcount of every word cost more than
+    // the mispredictions (SSE2 1.04 to 1.05 at 8 and 10 cells).
+    std::int32_t *const starts = batch_bounds;
+    int count = 0;
+    std::uint64_t before = 1;  // whether the byte before the word of bits is whitespace
+    with_unrolled(m < kFewStartsFrom ? 8 : 4, [&](auto u) {
+      constexpr int U = decltype(u)::kValue;
+      for (int t = 0; t < words; ++t) {
+        count += flatten<U>(word_starts(batch_spaces[t], before), 64 * t, starts + count);
+      }
+    });
+    const int rows = max_rows < count ? static_cast<int>(max_rows) : count;
+    for (; taken < rows; ++taken) {
+      const int x = starts[taken];
+      if ((few_bits_at(batch_spaces, x) & cells) != 0) break;
+      ++narrow::pattern_count[~few_bits_at(batch_zeros, x) & cells];
+    }
+    if (taken > 0) last = starts[taken - 1];
+  } else {
+    std::uint64_t before = 1;  // whether the byte before the word of bits is whitespace
+    for (int t = 0; t < words && taken < max_rows; ++t) {
+      std::uint64_t starts = word_starts(batch_spaces[t], before);
+      // In most words of bits no row can pass max_rows, and their rows
+      // are taken without that test (with its operands on the stack, the
+      // tests were 12 of a row's 27 instructions, AVX2). The two loops share
+      // their body as written: one body in a lambda for both took 1.03 to
+      // 1.04 times the instructions with SSE2.
+      if (max_rows - taken >= 64) {
+        for (; starts != 0; starts &= starts - 1) {
+          const int x = 64 * t + vec::trailing_zeros(starts);
+          if ((few_bits_at(batch_spaces, x) & cells) != 0) {
+            t = words;
+            break;
+          }
+          ++narrow::pattern_count[~few_bits_at(batch_zeros, x) & cells];
+          ++taken;
+          last = x;
+        }
+        continue;
+      }
+      for (; starts != 0 && taken < max_rows; starts &= starts - 1) {
+        const int x = 64 * t + __builtin_ctzll(starts);
         if ((few_bits_at(batch_spaces, x) & cells) != 0) {
           t = words;
           break;
@@ -1745,17 +1787,6 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
         ++taken;
         last = x;
       }
-      continue;
-    }
-    for (; starts != 0 && taken < max_rows; starts &= starts - 1) {
-      const int x = 64 * t + __builtin_ctzll(starts);
-      if ((few_bits_at(batch_spaces, x) & cells) != 0) {
-        t = words;
-        break;
-      }
-      ++narrow::pattern_count[~few_bits_at(batch_zeros, x) & cells];
-      ++taken;
-      last = x;
     }
   }
   if (taken > 0) *after = p + last + m;
