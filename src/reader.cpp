@@ -15,7 +15,7 @@ namespace {
 // Input comes a block at a time, one read(2) call each, and each call costs
 // a few microseconds besides its copy. Past the first kGrowAfter bytes the
 // blocks grow from 256 KiB, which stays in the L2 cache until its rows are
-// taken, to 1 MiB, a quarter of the calls: 0.95 to 1.0 of the time on
+// taken, to 1 MiB, a quarter of the calls: 0.95 to 1.02 of the time on
 // 200 MB grids (bench/interleave 21). Smaller grids keep to the pages of
 // the smaller block: 1 MiB blocks throughout took 1.04 to 1.08 of the time
 // on 20 MB grids, for the first touch of the larger block's pages.

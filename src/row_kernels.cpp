@@ -1736,7 +1736,7 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
     // word's starts mispredicted its exit on most words, as the number of
     // starts in 64 bytes changes with the separators (bench/interleave 11,
     // rows of 8, 10 and 16 cells, separators changing every 1 to 8 rows:
-    // AVX-512 0.91 to 0.93 of the time, 0.83 on 200 MB; AVX2 0.97 to 0.99).
+    // AVX-512 0.91 to 0.93 of the time, 0.83 on 200 MB; AVX2 0.97 to 1.01).
     // Without the instruction, the popcount of every word cost more than
     // the mispredictions (SSE2 1.04 to 1.05 at 8 and 10 cells).
     std::int32_t *const starts = batch_bounds;
