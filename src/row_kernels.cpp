@@ -1494,17 +1494,21 @@ inline std::uint64_t word_starts(std::uint64_t spaces, std::uint64_t &before) {
 // (AVX2) and 1.02 to 1.24 (SSE2), but timed at density 0.9, AVX-512, AVX2
 // and SSE2: 0.818, 0.833 and 0.887 at 33 columns, 0.889, 0.947 and 0.994
 // at 64, 0.953, 1.011 and 1.025 at 100, 1.027, 1.036 and 1.005 at 200; so
-// they are gathered up to 64 columns. Rows of any narrow width are
-// gathered where their words and separators reach past the strides, which
-// would leave them to be taken cell by cell.
+// they are gathered up to 64 columns, and with AVX-512 up to 128 (gathered
+// over not, interleave 15, density 0.8 to 0.99: 0.93 to 0.99 at 80, 100,
+// 120 and 128 columns, 0.94 on 200 MB at 100; 1.0 at 160 and 200). Rows
+// of any narrow width are gathered where their words and separators reach
+// past the strides, which would leave them to be taken cell by cell.
 #if KERNELS_AVX512
 constexpr int kGatheredUpTo = 320;
+constexpr int kGatheredRunsUpTo = 128;  // rows whose runs are counted without windows
 #elif VECTOR_LAYER_AVX2
 constexpr int kGatheredUpTo = 200;
+constexpr int kGatheredRunsUpTo = 64;
 #else
 constexpr int kGatheredUpTo = 64;
+constexpr int kGatheredRunsUpTo = 64;
 #endif
-constexpr int kGatheredRunsUpTo = 64;  // rows whose runs are counted without windows
 alignas(64) char gathered[kBatchBytes + kRowSlack];
 static_assert(kRowSlack >= 64, "a row's copy reads and writes up to 63 bytes past its cells");
 

@@ -272,7 +272,7 @@ const FastPathCase kCases[] = {
     {"narrow_windows_gathered_64", [] { return mixed_separator_grid(12000, 64, 0.5, 22); },
      kReference},
     // Dense rows whose runs are counted without windows are gathered too,
-    // up to 64 columns.
+    // up to 64 columns, or 128 with AVX-512.
     {"narrow_runs_gathered_20",
      [] { return with_run_in_some_rows(mixed_separator_grid(20000, 20, 0.9, 38), 2, 18, 6); },
      kReference},
@@ -281,6 +281,12 @@ const FastPathCase kCases[] = {
      kReference},
     {"narrow_runs_mixed_65",
      [] { return with_run_in_some_rows(mixed_separator_grid(8000, 65, 0.9, 40), 10, 62, 8); },
+     kReference},
+    {"narrow_runs_mixed_128",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 128, 0.9, 56), 60, 125, 9); },
+     kReference},
+    {"narrow_runs_mixed_129",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 129, 0.9, 57), 60, 126, 10); },
      kReference},
     {"narrow_windows_mixed_65",
      [] { return with_run_in_some_rows(mixed_separator_grid(12000, 65, 0.5, 23), 10, 62, 1); },
