@@ -6,9 +6,9 @@
 // worse than the solver does, or the ratios against it flatter the solver.
 // Choices measured for that:
 // - Blocks of 128 KiB, which stay in the L2 cache between the kernel's copy
-//   and the count, for the first 32 MiB, then of 1 MiB, as the solver's
-//   blocks grow: each read(2) call costs a few microseconds besides its
-//   copy. Against 128 KiB blocks throughout, 0.85 to 0.94 of the time on
+//   and the count, for the first 32 MiB, then of 1 MiB, by the solver's own
+//   rule (read_blocks.h): each read(2) call costs a few microseconds besides
+//   its copy. Against 128 KiB blocks throughout, 0.85 to 0.94 of the time on
 //   200 MB grids (bench/interleave 15); growing earlier gained more there
 //   but cost 20 MB grids 1.06 to 1.12, for the pages of the larger block.
 // - AVX2 where the CPU has it, which halves the user time of the count
@@ -23,12 +23,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "read_blocks.h"
+
 namespace {
 
-constexpr std::size_t kFirstBlockSize = std::size_t{1} << 17;
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-constexpr std::size_t kGrowAfter = std::size_t{32} << 20;
-alignas(64) char block[kBlockSize];
+constexpr long kFirstBlockSize = 1L << 17;
+static_assert(kFirstBlockSize <= read_blocks::kGrownBlock, "every read fits the block");
+alignas(64) char block[read_blocks::kGrownBlock];
 
 // Byte counters in a vector take at most 255 increments each before they are
 // folded into a 64-bit sum.
@@ -105,11 +106,13 @@ int main() {
   if (fd < 0) return 66;
   std::uint64_t (*const count_zeros)(const char *, std::size_t) = pick_count();
   std::uint64_t zeros = 0;
-  std::size_t bytes_read = 0;
+  std::int64_t bytes_read = 0;
   for (;;) {
-    const ssize_t got = read(fd, block, bytes_read < kGrowAfter ? kFirstBlockSize : kBlockSize);
+    const auto size =
+        static_cast<std::size_t>(read_blocks::next_block(bytes_read, kFirstBlockSize));
+    const ssize_t got = read(fd, block, size);
     if (got <= 0) break;
-    bytes_read += static_cast<std::size_t>(got);
+    bytes_read += got;
     zeros += count_zeros(block, static_cast<std::size_t>(got));
   }
   std::FILE *out = std::fopen(".20.out", "w");

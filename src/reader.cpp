@@ -6,26 +6,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "read_blocks.h"
 #include "run_table.h"
 #include "status.h"
 #include "vector_layer.h"
 
 namespace {
 
-// Input comes a block at a time, one read(2) call each, and each call costs
-// a few microseconds besides its copy. Past the first kGrowAfter bytes the
-// blocks grow from 256 KiB, which stays in the L2 cache until its rows are
-// taken, to 1 MiB, a quarter of the calls: 0.95 to 1.02 of the time on
-// 200 MB grids (bench/interleave 21). Smaller grids keep to the pages of
-// the smaller block: 1 MiB blocks throughout took 1.04 to 1.08 of the time
-// on 20 MB grids, for the first touch of the larger block's pages.
+// Input comes a block at a time (read_blocks.h): first 256 KiB, which stays
+// in the L2 cache until its rows are taken, then 1 MiB, a quarter of the
+// calls: 0.95 to 1.02 of the time on 200 MB grids (bench/interleave 21).
+// 1 MiB blocks throughout took 1.04 to 1.08 of the time on 20 MB grids, for
+// the first touch of the larger block's pages.
 constexpr long kFirstBlockSize = 1L << 18;
-constexpr long kBlockSize = 1L << 20;
-static_assert(kFirstBlockSize <= kBlockSize, "every fill fits the block");
-constexpr std::int64_t kGrowAfter = std::int64_t{32} << 20;
+static_assert(kFirstBlockSize <= read_blocks::kGrownBlock, "every fill fits the block");
 
 // Followed by slack so that vector loads of a row near the end stay inside.
-alignas(64) char block[kBlockSize + kRowSlack];
+alignas(64) char block[read_blocks::kGrownBlock + kRowSlack];
 std::int64_t bytes_read = 0;  // of this input, up to the end of the block
 fill_fn source = nullptr;
 const char *pos = block;  // next unread byte; [pos, end) is what is left of the block
@@ -92,7 +89,7 @@ void set_message(const char *format, ...) {
 bool more() {
   if (pos < end) return true;
   if (at_eof) return false;
-  const long got = source(block, bytes_read < kGrowAfter ? kFirstBlockSize : kBlockSize);
+  const long got = source(block, read_blocks::next_block(bytes_read, kFirstBlockSize));
   if (got <= 0) {
     at_eof = true;
     if (got < 0) {
