@@ -1417,6 +1417,20 @@ std::uint64_t space_bits_of(const char *p) {
 
 namespace {
 
+// The layout of the row word at p, of m bytes at least, looked for within
+// reach bytes of p: the end of its word, and of the whitespace after it.
+struct WordLayout {
+  int word;
+  int stride;
+};
+inline WordLayout layout_at(const char *p, long reach, int m) {
+  int w = m;
+  while (w < reach && !is_space(p[w])) ++w;
+  int s = w;
+  while (s < reach && is_space(p[s])) ++s;
+  return {w, s};
+}
+
 // Takes up to max_rows rows of the layout of the row at p, as record_strided
 // does, and returns how many; sets *after past the last word taken and
 // *broke when a row of another layout stopped them.
@@ -1427,11 +1441,10 @@ inline __attribute__((always_inline)) std::int64_t strided_rows(const char *p, c
   // and the whitespace after it.
   *broke = false;
   const long reach = end - p < narrow::kMaxStride ? end - p : narrow::kMaxStride;
-  int w = m;
-  while (w < reach && !is_space(p[w])) ++w;
-  int gap = 0;
-  while (w + gap < reach && is_space(p[w + gap])) ++gap;
-  const int s = w + gap;
+  const WordLayout layout = layout_at(p, reach, m);
+  const int w = layout.word;
+  const int gap = layout.stride - layout.word;
+  const int s = layout.stride;
   if (gap == 0 || s > narrow::kMaxStride) return 0;
   const int batch_rows = kBatchBytes / s;
   const char *const first = p;
@@ -1601,11 +1614,8 @@ __attribute__((noinline)) std::int64_t gathered_rows(const char *p, const char *
 // stride: the next word starts narrow::kMaxStride bytes or more after p.
 // Such rows are gathered (see kGatheredUpTo).
 inline bool past_the_strides(const char *p, const char *end, int m) {
-  if (end - p < narrow::kMaxStride) return false;
-  int i = m;
-  while (i < narrow::kMaxStride && !is_space(p[i])) ++i;
-  while (i < narrow::kMaxStride && is_space(p[i])) ++i;
-  return i == narrow::kMaxStride;
+  return end - p >= narrow::kMaxStride &&
+         layout_at(p, narrow::kMaxStride, m).stride == narrow::kMaxStride;
 }
 
 std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t max_rows,
