@@ -13,6 +13,14 @@
 //   into interval counts per column before they can wrap.
 // - patterns (m <= kPatternsUpTo): a row is one of 2^m patterns; one count
 //   per pattern, and the interval counts come from a superset sum at the end.
+// - chunks (m <= kChunksUpTo, where separators change or long runs are
+//   many; see chunks_pay in narrow_table.cpp): a row's cells are cut into
+//   chunks of kChunkBits, each one of few patterns, counted as above; an
+//   interval that crosses from one chunk into the next is all ones where
+//   the ones that end at the border and those that start there reach past
+//   its ends, and each border counts its rows by those two numbers. Rows
+//   are taken a word at a time, found from the whitespace, not at a
+//   stride: 2K - 1 increments a row for K chunks.
 // - runs (m < kAllNarrowBelow): windows for the kRunWindows narrowest
 //   widths when rows have many short runs, and the other runs counted by
 //   start and length. Up to kNarrowBelow columns where windows are counted,
@@ -23,10 +31,17 @@
 
 namespace narrow {
 
-enum class Mode : std::uint8_t { none, windows, patterns, runs };
+enum class Mode : std::uint8_t { none, windows, patterns, chunks, runs };
 
 constexpr int kWindowsUpTo = 8;
 constexpr int kPatternsUpTo = 16;
+constexpr int kChunksUpTo = 64;
+constexpr int kChunkBits = 11;
+constexpr int kMaxChunks = (kChunksUpTo + kChunkBits - 1) / kChunkBits;
+// A border count's index: the ones that start at the border, t <= m, times
+// kBorderLeads, plus the ones that end at it within the chunk before it.
+constexpr int kBorderLeads = 16;
+static_assert(kChunkBits < kBorderLeads, "a lead fits beside its t");
 // Every grid narrower than kAllNarrowBelow is narrow; the table holds grids
 // narrower than kNarrowBelow.
 constexpr int kAllNarrowBelow = 256;
@@ -70,6 +85,13 @@ void fold_windows(WindowCounters &c, int m);
 // windows mode, those of the rows that were not at a stride and were taken
 // a row at a time.
 extern std::uint32_t pattern_count[1u << kPatternsUpTo];
+
+// chunk_count[i][p]: rows whose cells i * kChunkBits ... form pattern p.
+// border_count[j - 1][t * kBorderLeads + lead]: rows whose cells are ones
+// on exactly [q - lead, q + t) around the border q = j * kChunkBits, with the
+// lead counted within the chunk before it only (at most kChunkBits).
+extern std::uint32_t chunk_count[kMaxChunks][1u << kChunkBits];
+extern std::uint32_t border_count[kMaxChunks - 1][(kChunksUpTo + 1) * kBorderLeads];
 
 // word_window_count[k][l]: in windows mode, the rows that were not at a
 // stride and were taken a word of bits at a time (see record_words), all

@@ -1704,6 +1704,88 @@ inline std::int64_t take_word_intervals(int words, std::int64_t max_rows, int *l
   return taken;
 }
 
+// The rows of m cells, kPatternsUpTo < m <= kChunksUpTo, whose words start
+// at starts[0 ... rows), in chunks (see narrow_state.h), K of them: up to
+// the first word shorter than m. Returns how many it took. A template, so
+// that the chunks' and borders' shifts are constants.
+template <int K, bool kFew>
+std::int64_t take_chunked_rows(const std::int32_t *starts, int rows, int m) {
+  constexpr int c = narrow::kChunkBits;
+  constexpr std::uint64_t chunk = (std::uint64_t{1} << c) - 1;
+  // A lead stops within the chunk before its border; t at the row's end,
+  // where the bits past the cells, as not ones, stop it but for m = 64.
+  constexpr std::uint64_t lead_stop = std::uint64_t{1} << (63 - c);
+  const std::uint64_t cells = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
+  std::uint64_t t_stop[K];
+  for (int j = 1; j < K; ++j) t_stop[j] = std::uint64_t{1} << (m - j * c);
+  int taken = 0;
+  for (; taken < rows; ++taken) {
+    const int x = starts[taken];
+    const std::uint64_t spaces = kFew ? few_bits_at(batch_spaces, x) : bits_at(batch_spaces, x);
+    if ((spaces & cells) != 0) break;
+    // Not ones: the zeros, and the bits past the cells.
+    const std::uint64_t gaps =
+        (kFew ? few_bits_at(batch_zeros, x) : bits_at(batch_zeros, x)) | ~cells;
+    for (int i = 0; i < K; ++i) ++narrow::chunk_count[i][(~gaps >> (i * c)) & chunk];
+    for (int j = 1; j < K; ++j) {
+      const int q = j * c;
+      const int t = vec::trailing_zeros((gaps >> q) | t_stop[j]);
+      const int lead = __builtin_clzll((gaps << (64 - q)) | lead_stop);
+      ++narrow::border_count[j - 1][t * narrow::kBorderLeads + lead];
+    }
+  }
+  return taken;
+}
+
+template <int K>
+std::int64_t take_chunked(const std::int32_t *starts, int rows, int m) {
+  return m <= kFewBits ? take_chunked_rows<K, true>(starts, rows, m)
+                       : take_chunked_rows<K, false>(starts, rows, m);
+}
+
+// Writes the offsets of the batch's word starts (see record_words) to
+// batch_bounds, in order, U of a 64-bit word's without a branch; returns
+// how many there are.
+template <int U>
+int flatten_word_starts(int words) {
+  int count = 0;
+  std::uint64_t before = 1;  // whether the byte before the word of bits is whitespace
+  for (int t = 0; t < words; ++t) {
+    count += flatten<U>(word_starts(batch_spaces[t], before), 64 * t, batch_bounds + count);
+  }
+  return count;
+}
+
+// record_words for rows of more than narrow::kPatternsUpTo cells, from the
+// batch's bits: in chunks.
+std::int64_t chunked_words(const char *p, int words, int m, std::int64_t max_rows,
+                           const char **after) {
+  static_assert(kFewStartsFrom <= narrow::kPatternsUpTo + 1, "64 bytes start 4 rows at most");
+  const int count = flatten_word_starts<4>(words);
+  const int rows = max_rows < count ? static_cast<int>(max_rows) : count;
+  std::int64_t taken = 0;
+  switch ((m + narrow::kChunkBits - 1) / narrow::kChunkBits) {
+    case 2:
+      taken = take_chunked<2>(batch_bounds, rows, m);
+      break;
+    case 3:
+      taken = take_chunked<3>(batch_bounds, rows, m);
+      break;
+    case 4:
+      taken = take_chunked<4>(batch_bounds, rows, m);
+      break;
+    case 5:
+      taken = take_chunked<5>(batch_bounds, rows, m);
+      break;
+    default:
+      taken = take_chunked<6>(batch_bounds, rows, m);
+      break;
+  }
+  static_assert(narrow::kMaxChunks == 6, "chunked_words has a case for every count of chunks");
+  if (taken > 0) *after = p + batch_bounds[taken - 1] + m;
+  return taken;
+}
+
 std::int64_t record_words(const char *p, const char *end, int m, std::int64_t max_rows,
                           const char **after) {
   // p is at a word or at whitespace. Bytes at and past the end count as
@@ -1717,9 +1799,10 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
   if (bytes % 64 != 0) batch_spaces[words - 1] |= ~std::uint64_t{0} << (bytes % 64);
   batch_spaces[words] = ~std::uint64_t{0};
   batch_zeros[words] = 0;
-  const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
+  if (m > narrow::kPatternsUpTo) return chunked_words(p, words, m, max_rows, after);
   std::int64_t taken = 0;
   int last = -1;
+  const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
   if (m <= kWordIntervalsUpTo) {
     switch (m) {
       case 1:
@@ -1753,14 +1836,9 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
     // AVX-512 0.91 to 0.93 of the time, 0.83 on 200 MB; AVX2 0.97 to 1.01).
     // Without the instruction, the popcount of every word cost more than
     // the mispredictions (SSE2 1.04 to 1.05 at 8 and 10 cells).
-    std::int32_t *const starts = batch_bounds;
-    int count = 0;
-    std::uint64_t before = 1;  // whether the byte before the word of bits is whitespace
-    with_unrolled(m < kFewStartsFrom ? 8 : 4, [&](auto u) {
-      constexpr int U = decltype(u)::kValue;
-      for (int t = 0; t < words; ++t) {
-        count += flatten<U>(word_starts(batch_spaces[t], before), 64 * t, starts + count);
-      }
+    const std::int32_t *const starts = batch_bounds;
+    const int count = with_unrolled(m < kFewStartsFrom ? 8 : 4, [&](auto u) {
+      return flatten_word_starts<decltype(u)::kValue>(words);
     });
     const int rows = max_rows < count ? static_cast<int>(max_rows) : count;
     for (; taken < rows; ++taken) {

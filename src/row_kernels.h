@@ -26,8 +26,8 @@
     /* record_rows for the narrow table (narrow_state.h): rows at a fixed stride. */             \
     std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t max_rows,    \
                                 const char **after);                                             \
-    /* The same for rows of at most 16 cells whatever separates them, from p at a word or */     \
-    /* at whitespace, as patterns. */                                                            \
+    /* The same for rows of at most 64 cells whatever separates them, from p at a word or */     \
+    /* at whitespace: as patterns up to 16 cells, then in chunks (see narrow_state.h). */        \
     std::int64_t record_words(const char *p, const char *end, int m, std::int64_t max_rows,      \
                               const char **after);                                               \
     /* Whether positions of set bits are taken from a vector at a time, at a cost that */        \

@@ -190,7 +190,10 @@ struct Sample {
 // ones[] is left holding the last row looked at. Returns the length of the
 // first row's word, or narrow::kMaxStride if it is at least that long; 0
 // where it is not known, the word not offered or reaching the block's end.
-int census_offered(const KernelSet &kernels, const char *cells, int m, Sample &sample) {
+// Sets *breaks when a row the sample could have taken was not at the first
+// row's stride.
+int census_offered(const KernelSet &kernels, const char *cells, int m, Sample &sample,
+                   bool *breaks) {
   const char *end = offered_end;
   if (cells != offered_first) return 0;
   offered_first = nullptr;
@@ -217,7 +220,10 @@ int census_offered(const KernelSet &kernels, const char *cells, int m, Sample &s
     }
     bool gap_ok = true;
     for (int i = 0; i < gap; ++i) gap_ok = gap_ok && is_space(p[m + i]);
-    if (spaces != 0 || !gap_ok) return m;
+    if (spaces != 0 || !gap_ok) {
+      *breaks = true;
+      return m;
+    }
     kernels.scan_row(p, m);
     census(m, sample.row[sample.rows++]);
   }
@@ -273,7 +279,8 @@ void plan(const char *cells, int m) {
   kernels.scan_row(cells, m);
   Sample rows;
   census(m, rows.row[rows.rows++]);
-  const int first_word = census_offered(kernels, cells, m, rows);
+  bool strides_break = false;
+  const int first_word = census_offered(kernels, cells, m, rows, &strides_break);
   const RowCensus sample = sample_totals(rows);
   // Forcing direct widths is for testing the wide table at any width.
   int short_runs = 0;
@@ -295,10 +302,11 @@ void plan(const char *cells, int m) {
   const bool narrow_stride = first_word == 0 || fits_strides || m <= narrow::kPatternsUpTo;
   const int windows_below =
       first_word != 0 && fits_strides ? *kernels.windows_narrow_below : narrow::kAllNarrowBelow;
-  is_narrow = narrow::plan(m, forced_direct < 0 && narrow_stride,
-                           runs_longer_than(sample, narrow::kRunWindows) / sample.rows,
-                           short_runs / sample.rows, sample.zeros / sample.rows, by_zeros,
-                           *kernels.vector_positions, windows_below) != narrow::Mode::none;
+  const narrow::SampledRows sampled{sample.rows, runs_longer_than(sample, narrow::kRunWindows),
+                                    short_runs, sample.zeros};
+  is_narrow =
+      narrow::plan(m, forced_direct < 0 && narrow_stride, sampled, by_zeros,
+                   *kernels.vector_positions, windows_below, strides_break) != narrow::Mode::none;
   if (is_narrow) return;
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
   if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;
@@ -495,6 +503,8 @@ constexpr std::int64_t kStridedAtLeast = 64;
 
 std::int64_t record_narrow_rows(const char *first, const char *end, int m, std::int64_t max_rows,
                                 const char **after) {
+  // Rows in chunks are found word by word, at a stride or not.
+  if (narrow::mode == narrow::Mode::chunks) return words_kernel(first, end, m, max_rows, after);
   std::int64_t rows = strided_kernel(first, end, m, max_rows, after);
   if (rows >= kStridedAtLeast || rows == max_rows || m > narrow::kPatternsUpTo) return rows;
   const char *words_after = nullptr;

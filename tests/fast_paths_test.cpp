@@ -74,11 +74,21 @@ std::string random_grid(int n, int m, double density, unsigned seed,
 }
 
 // n random rows of m cells whose separators change at random from row to
-// row, some of them after a cell more, which makes the word longer than m.
-std::string mixed_separator_grid(int n, int m, double density, unsigned seed) {
+// row, some of them after a cell more, which makes the word longer than m;
+// from row `from` on, the rows before it each followed by a line feed.
+std::string mixed_separator_grid(int n, int m, double density, unsigned seed, int from = 0) {
   const char *separators[] = {"\n", "\r\n", " ", "\t", "  ", "1\n", "0 "};
   std::mt19937_64 rng(seed + 1);
-  return random_grid(n, m, density, seed, [&](int) { return separators[rng() % 7]; });
+  return random_grid(n, m, density, seed,
+                     [&](int i) { return i < from ? "\n" : separators[rng() % 7]; });
+}
+
+// The same after rows enough at one stride that the plan, which samples
+// the first rows, sees none of the changes: rows of 17 to 64 cells whose
+// separators change among those go in chunks (see narrow_state.h), the
+// others are gathered.
+std::string mixed_after_a_stride(int n, int m, double density, unsigned seed) {
+  return mixed_separator_grid(n, m, density, seed, 40);
 }
 
 // n random rows of m cells, each followed by `separator` (which may begin
@@ -267,17 +277,73 @@ const FastPathCase kCases[] = {
     // with AVX-512), and at one wider, with a run in some rows up to their
     // last few cells deciding the answer. Full batches, each followed by a try
     // of the next row's layout, and rows across the reader's blocks.
-    {"narrow_windows_gathered_17", [] { return mixed_separator_grid(30000, 17, 0.5, 21); },
+    {"narrow_windows_gathered_17", [] { return mixed_after_a_stride(30000, 17, 0.5, 21); },
      kReference},
-    {"narrow_windows_gathered_64", [] { return mixed_separator_grid(12000, 64, 0.5, 22); },
+    {"narrow_windows_gathered_64", [] { return mixed_after_a_stride(12000, 64, 0.5, 22); },
      kReference},
     // Dense rows whose runs are counted without windows are gathered too,
     // up to 64 columns, or 128 with AVX-512.
     {"narrow_runs_gathered_20",
-     [] { return with_run_in_some_rows(mixed_separator_grid(20000, 20, 0.9, 38), 2, 18, 6); },
+     [] { return with_run_in_some_rows(mixed_after_a_stride(20000, 20, 0.97, 38), 2, 18, 6); },
      kReference},
     {"narrow_runs_gathered_64",
-     [] { return with_run_in_some_rows(mixed_separator_grid(8000, 64, 0.9, 39), 10, 61, 7); },
+     [] { return with_run_in_some_rows(mixed_after_a_stride(8000, 64, 0.9, 39), 10, 61, 7); },
+     kReference},
+    // Rows whose separators change from the first rows on, in chunks of 11
+    // cells, at the widths of two to six chunks and either side of a
+    // chunk's end; 58 cells and more are too many for one unaligned load of
+    // the batch's bits. A run in some rows decides the answer: across one
+    // border or several, from the first cell or up to the last (where a
+    // row of 64 has no bit past its cells to stop it), or within a chunk.
+    // Where the kernels take positions a vector at a time, rows of five or
+    // six chunks are gathered instead (see chunks_pay).
+    {"narrow_chunks_17",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 17, 0.9, 61), 2, 17, 11); },
+     kReference},
+    {"narrow_chunks_22",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 22, 0.9, 62), 5, 21, 12); },
+     kReference},
+    {"narrow_chunks_23",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 23, 0.9, 63), 7, 23, 13); },
+     kReference},
+    {"narrow_chunks_33",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 33, 0.9, 64), 10, 30, 14); },
+     kReference},
+    {"narrow_chunks_44",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 44, 0.9, 65), 0, 20, 15); },
+     kReference},
+    {"narrow_chunks_45",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 45, 0.9, 66), 25, 45, 16); },
+     kReference},
+    {"narrow_chunks_57",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 57, 0.9, 67), 20, 45, 17); },
+     kReference},
+    {"narrow_chunks_58",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 58, 0.9, 68), 40, 58, 18); },
+     kReference},
+    {"narrow_chunks_64",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 64, 0.9, 69), 44, 64, 19); },
+     kReference},
+    {"narrow_chunks_of_a_word_64",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 64, 0.9, 70), 0, 64, 20); },
+     kReference},
+    // At a stride, rows of many long runs; the run in a sixth of them,
+    // fewer than elsewhere, leaves the sample those.
+    {"narrow_chunks_at_a_stride",
+     [] {
+       std::mt19937_64 rng(24);
+       return with_ones(random_grid(6000, 33, 0.9, 74, [](int) { return "\r\n"; }), 5, 28,
+                        [&] { return rng() % 6 == 0; });
+     },
+     kReference},
+    {"narrow_chunks_within_one",
+     [] { return with_run_in_some_rows(mixed_separator_grid(8000, 22, 0.5, 71), 3, 7, 21); },
+     kReference},
+    {"narrow_chunks_across_one",
+     [] { return with_run_in_some_rows(mixed_separator_grid(8000, 33, 0.5, 72), 20, 24, 22); },
+     kReference},
+    {"narrow_chunks_across_the_last",
+     [] { return with_run_in_some_rows(mixed_separator_grid(8000, 44, 0.5, 73), 31, 35, 23); },
      kReference},
     {"narrow_runs_mixed_65",
      [] { return with_run_in_some_rows(mixed_separator_grid(8000, 65, 0.9, 40), 10, 62, 8); },
@@ -482,12 +548,24 @@ const FastPathCase kCases[] = {
     {"narrow_words_stop_at_n", [] { return std::string("5 1\n1 1\t1  0\r\n1 1 1 1 1 1"); }, 4},
     {"narrow_words_of_three_stop_at_n",
      [] { return std::string("4 3\n111 101\t111  111\r\n111 111 111"); }, 9},
+    // Words longer than m at a stride: at density 0.9 in chunks where
+    // positions come a bit at a time (see chunks_pay), at 0.97 in runs.
     {"narrow_long_words",
      [] {
        std::mt19937_64 rng(8);
        std::string text = "30000 20\n";
        for (int i = 0; i < 30000; ++i) {
          text += random_cells(rng, 20, 0.9) + (i % 1000 == 999 ? "0101" : "10") + "\n";
+       }
+       return text;
+     },
+     kReference},
+    {"narrow_long_words_of_runs",
+     [] {
+       std::mt19937_64 rng(9);
+       std::string text = "30000 20\n";
+       for (int i = 0; i < 30000; ++i) {
+         text += random_cells(rng, 20, 0.97) + (i % 1000 == 999 ? "0101" : "10") + "\n";
        }
        return text;
      },
@@ -533,10 +611,10 @@ const FastPathCase kCases[] = {
     {"narrow_run_marks_past_many_unrolled",
      [] {
        std::mt19937_64 rng(34);
-       return grid_text(3000, 64, [&](int i) {
-         if (i < 40) return repeated("10111110", 64);
-         return i % 2 == 0 ? repeated(i % 4 == 0 ? "111110" : "1111100", 64)
-                           : random_cells(rng, 64, 0.8);
+       return grid_text(3000, 72, [&](int i) {
+         if (i < 40) return repeated("10111110", 72);
+         return i % 2 == 0 ? repeated(i % 4 == 0 ? "111110" : "1111100", 72)
+                           : random_cells(rng, 72, 0.8);
        });
      },
      kReference},
@@ -544,7 +622,7 @@ const FastPathCase kCases[] = {
     // the answer: a batch's last run is counted like the others.
     {"narrow_run_marks_last_of_a_batch",
      [] {
-       return grid_text(3000, 64, [](int) { return repeated("10111110", 56) + "0" + ones(7); });
+       return grid_text(3000, 72, [](int) { return repeated("10111110", 64) + "0" + ones(7); });
      },
      3000 * 7},
     // Zero indexes of a logging grid: only the row's own runs may be logged,
@@ -630,9 +708,10 @@ INSTANTIATE_TEST_SUITE_P(Grids, FastPaths,
 
 // A word shorter than m among rows whose separators change from row to row
 // ends the rows taken in bulk before its row, which the reader reports; the
-// rows before it count. Rows of up to 16 cells are taken word by word, and
-// wider ones gathered into a batch of one layout, as far as the kernel set
-// gathers them.
+// rows before it count. Rows of up to 16 cells are taken word by word, rows
+// of up to 64 in chunks where the separators change from the first rows on,
+// and wider ones, or rows after the first at one stride, gathered into a
+// batch of one layout, as far as the kernel set gathers them.
 class MixedSeparatorRows : public OnEveryKernelSet {};
 
 INSTANTIATE_TEST_SUITE_P(Kernels, MixedSeparatorRows, every_kernel_set(), kernel_name);
@@ -651,34 +730,38 @@ TEST_P(MixedSeparatorRows, StopAtAShortWord) {
                                                                       {130, 0.5},
                                                                       {200, 0.5},
                                                                       {320, 0.5}}) {
-    const std::string grid = mixed_separator_grid(n, m, density, 25);
-    // One short word of each length deep in a batch, after the first full
-    // one; 0 stands for words of one cell from early in the first batch on,
-    // which fill it: 32 of them start in 64 bytes, more than any rows of m
-    // cells, and a batch holds no more of them than of rows.
-    for (const int cells : std::set<int>{1, m / 2, m - 1, 0}) {
-      const int cut = cells == 0 ? 500 : 2100;
-      // Row `cut` is the word after the cut-th separator of the grid's rows.
-      std::size_t at = grid.find('\n');
-      for (int i = 0; i < cut; ++i) {
-        at = grid.find_first_not_of(" \t\r\n", grid.find_first_of(" \t\r\n", at + 1));
+    for (const bool stride_first : {false, true}) {
+      const std::string grid = stride_first ? mixed_after_a_stride(n, m, density, 25)
+                                            : mixed_separator_grid(n, m, density, 25);
+      // One short word of each length deep in a batch, after the first full
+      // one; 0 stands for words of one cell from early in the first batch on,
+      // which fill it: 32 of them start in 64 bytes, more than any rows of m
+      // cells, and a batch holds no more of them than of rows.
+      for (const int cells : std::set<int>{1, m / 2, m - 1, 0}) {
+        const int cut = cells == 0 ? 500 : 2100;
+        // Row `cut` is the word after the cut-th separator of the grid's rows.
+        std::size_t at = grid.find('\n');
+        for (int i = 0; i < cut; ++i) {
+          at = grid.find_first_not_of(" \t\r\n", grid.find_first_of(" \t\r\n", at + 1));
+        }
+        std::string text = grid;
+        if (cells == 0) {
+          text.resize(at);
+          for (int i = 0; i < 3000; ++i) text += "1 ";
+        } else {
+          text[at + static_cast<std::size_t>(cells)] = '\t';
+        }
+        const int found = cells == 0 ? 1 : cells;
+        const std::string where = "m = " + std::to_string(m) + ", density " +
+                                  std::to_string(density) + ", " + std::to_string(found) +
+                                  " cells" + (cells == 0 ? " to the end" : "") +
+                                  (stride_first ? ", after rows at one stride" : "");
+        const SolveResult got = solve_text(text);
+        ASSERT_EQ(got.status, kStatusDataErr) << where;
+        EXPECT_EQ(got.message, "row " + std::to_string(cut + 1) + " has " + std::to_string(found) +
+                                   " cells, expected " + std::to_string(m))
+            << where;
       }
-      std::string text = grid;
-      if (cells == 0) {
-        text.resize(at);
-        for (int i = 0; i < 3000; ++i) text += "1 ";
-      } else {
-        text[at + static_cast<std::size_t>(cells)] = '\t';
-      }
-      const int found = cells == 0 ? 1 : cells;
-      const std::string where = "m = " + std::to_string(m) + ", density " +
-                                std::to_string(density) + ", " + std::to_string(found) + " cells" +
-                                (cells == 0 ? " to the end" : "");
-      const SolveResult got = solve_text(text);
-      ASSERT_EQ(got.status, kStatusDataErr) << where;
-      EXPECT_EQ(got.message, "row " + std::to_string(cut + 1) + " has " + std::to_string(found) +
-                                 " cells, expected " + std::to_string(m))
-          << where;
     }
   }
 }
@@ -865,7 +948,7 @@ const PlanCase kPlans[] = {
      false, narrow::Mode::runs, 0, 0, -1, -1, false, 16},
     // From both ends, a batch word's marks of the runs the windows leave: 16
     // of them here, none where every run is as short as the windows.
-    {"marks_of_runs_past_the_windows", 64, [](int m) { return repeated("10111110", m); }, 4, false,
+    {"marks_of_runs_past_the_windows", 72, [](int m) { return repeated("10111110", m); }, 4, false,
      false, false, narrow::Mode::runs, 0, 0, 0, -1, false, 16},
     {"runs_with_windows", 17, [](int m) { return repeated("10", m); }, 4, false, false, false,
      narrow::Mode::runs},
@@ -1049,6 +1132,49 @@ TEST_P(NarrowReach, WindowsOfWideRowsAsFarAsTheSetTakesThem) {
         }
       }
     }
+  }
+}
+
+// Rows of 17 to 64 cells go in chunks where their separators change among
+// the rows the plan samples, but for five or six chunks where the kernels
+// take positions a vector at a time; at one stride, only rows with many
+// runs longer than the windows, where positions come a bit at a time (see
+// chunks_pay). Never up to 16 cells or from 65. The answers agree with
+// the reference either way.
+class ChunkedRows : public OnEveryKernelSet {};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ChunkedRows, every_kernel_set(), kernel_name);
+
+TEST_P(ChunkedRows, WhereTheSampledStridesBreakOrLongRunsAreMany) {
+  const bool vector_positions = *kernel_set(GetParam()).vector_positions;
+  for (const int m : {16, 17, 44, 45, 56, 64, 65}) {
+    for (const double density : {0.5, 0.9}) {
+      SCOPED_TRACE("m = " + std::to_string(m) + ", density " + std::to_string(density));
+      const bool in_chunks = m > 16 && m <= 64 && (m <= 44 || !vector_positions);
+      EXPECT_EQ(plan_of_solving(mixed_separator_grid(3000, m, density, 80), 0, true).narrow ==
+                    narrow::Mode::chunks,
+                in_chunks);
+      if (density < 0.7) {  // the rows at a stride hold few long runs
+        EXPECT_NE(plan_of_solving(mixed_after_a_stride(3000, m, density, 81), 0, true).narrow,
+                  narrow::Mode::chunks);
+      }
+    }
+  }
+  // At one stride: long runs (of more than 4 cells) per row, against the
+  // chunks a row has less one.
+  struct AtAStride {
+    int m;
+    double density;
+    bool in_chunks;  // where positions come a bit at a time
+  };
+  for (const AtAStride &c :
+       {AtAStride{20, 0.9, true}, AtAStride{33, 0.9, true}, AtAStride{44, 0.85, true},
+        AtAStride{33, 0.5, false}, AtAStride{20, 0.99, false}, AtAStride{64, 0.9, false}}) {
+    SCOPED_TRACE("at one stride, m = " + std::to_string(c.m) + ", density " +
+                 std::to_string(c.density));
+    const std::string crlf = random_grid(3000, c.m, c.density, 82, [](int) { return "\r\n"; });
+    EXPECT_EQ(plan_of_solving(crlf, 0, true).narrow == narrow::Mode::chunks,
+              c.in_chunks && !vector_positions);
   }
 }
 
