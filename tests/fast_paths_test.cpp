@@ -127,6 +127,17 @@ std::string long_words_after_the_first(int n, int m, double density, unsigned se
   });
 }
 
+// n random rows of m cells whose words go on for two bytes more, "10", and
+// for four, "0101", in one row of 1000.
+std::string words_longer_than_m(int n, int m, double density, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::string text = std::to_string(n) + " " + std::to_string(m) + "\n";
+  for (int i = 0; i < n; ++i) {
+    text += random_cells(rng, m, density) + (i % 1000 == 999 ? "0101" : "10") + "\n";
+  }
+  return text;
+}
+
 // The grid text with cells [first, last) set to ones in the rows for which
 // in_row() says so, one call a row in order, whatever separates the rows.
 std::string with_ones(std::string text, int first, int last, const std::function<bool()> &in_row) {
@@ -550,25 +561,8 @@ const FastPathCase kCases[] = {
      [] { return std::string("4 3\n111 101\t111  111\r\n111 111 111"); }, 9},
     // Words longer than m at a stride: at density 0.9 in chunks where
     // positions come a bit at a time (see chunks_pay), at 0.97 in runs.
-    {"narrow_long_words",
-     [] {
-       std::mt19937_64 rng(8);
-       std::string text = "30000 20\n";
-       for (int i = 0; i < 30000; ++i) {
-         text += random_cells(rng, 20, 0.9) + (i % 1000 == 999 ? "0101" : "10") + "\n";
-       }
-       return text;
-     },
-     kReference},
-    {"narrow_long_words_of_runs",
-     [] {
-       std::mt19937_64 rng(9);
-       std::string text = "30000 20\n";
-       for (int i = 0; i < 30000; ++i) {
-         text += random_cells(rng, 20, 0.97) + (i % 1000 == 999 ? "0101" : "10") + "\n";
-       }
-       return text;
-     },
+    {"narrow_long_words", [] { return words_longer_than_m(30000, 20, 0.9, 8); }, kReference},
+    {"narrow_long_words_of_runs", [] { return words_longer_than_m(30000, 20, 0.97, 9); },
      kReference},
     // Runs found from both ends, where the sample leaves a word few marks
     // taken without a branch and later rows hold more, a few past them or
