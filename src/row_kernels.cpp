@@ -1838,7 +1838,8 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
     // the mispredictions (SSE2 1.04 to 1.05 at 8 and 10 cells).
     const std::int32_t *const starts = batch_bounds;
     const int count = with_unrolled(m < kFewStartsFrom ? 8 : 4, [&](auto u) {
-      return flatten_word_starts<decltype(u)::kValue>(words);
+      constexpr int U = decltype(u)::kValue;
+      return flatten_word_starts<U>(words);
     });
     const int rows = max_rows < count ? static_cast<int>(max_rows) : count;
     for (; taken < rows; ++taken) {
