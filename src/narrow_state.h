@@ -15,7 +15,7 @@
 //   per pattern, and the interval counts come from a superset sum at the end.
 // - chunks (m <= kChunksUpTo, where separators change or long runs are
 //   many; see chunks_pay in narrow_table.cpp): a row's cells are cut into
-//   chunks of kChunkBits, each one of few patterns, counted as above; an
+//   chunks of up to kMaxChunkBits, each one of few patterns, counted as above; an
 //   interval that crosses from one chunk into the next is all ones where
 //   the ones that end at the border and those that start there reach past
 //   its ends, and each border counts its rows by those two numbers. Rows
@@ -36,12 +36,16 @@ enum class Mode : std::uint8_t { none, windows, patterns, chunks, runs };
 constexpr int kWindowsUpTo = 8;
 constexpr int kPatternsUpTo = 16;
 constexpr int kChunksUpTo = 64;
-constexpr int kChunkBits = 11;
-constexpr int kMaxChunks = (kChunksUpTo + kChunkBits - 1) / kChunkBits;
+// A row of m cells has K = ceil(m / kMaxChunkBits) chunks of chunk_bits =
+// ceil(m / K) cells, the last one maybe fewer: as few chunks as patterns of
+// 12 cells allow, of about one size (24 cells are two chunks of 12, not
+// three of 11, 11 and 2).
+constexpr int kMaxChunkBits = 12;
+constexpr int kMaxChunks = (kChunksUpTo + kMaxChunkBits - 1) / kMaxChunkBits;
 // A border count's index: the ones that start at the border, t <= m, times
 // kBorderLeads, plus the ones that end at it within the chunk before it.
 constexpr int kBorderLeads = 16;
-static_assert(kChunkBits < kBorderLeads, "a lead fits beside its t");
+static_assert(kMaxChunkBits < kBorderLeads, "a lead fits beside its t");
 // Every grid narrower than kAllNarrowBelow is narrow; the table holds grids
 // narrower than kNarrowBelow.
 constexpr int kAllNarrowBelow = 256;
@@ -86,11 +90,13 @@ void fold_windows(WindowCounters &c, int m);
 // a row at a time.
 extern std::uint32_t pattern_count[1u << kPatternsUpTo];
 
-// chunk_count[i][p]: rows whose cells i * kChunkBits ... form pattern p.
+// In chunks mode, the cells of a chunk (see kMaxChunkBits).
+extern int chunk_bits;
+// chunk_count[i][p]: rows whose cells i * chunk_bits ... form pattern p.
 // border_count[j - 1][t * kBorderLeads + lead]: rows whose cells are ones
-// on exactly [q - lead, q + t) around the border q = j * kChunkBits, with the
-// lead counted within the chunk before it only (at most kChunkBits).
-extern std::uint32_t chunk_count[kMaxChunks][1u << kChunkBits];
+// on exactly [q - lead, q + t) around the border q = j * chunk_bits, with the
+// lead counted within the chunk before it only (at most chunk_bits).
+extern std::uint32_t chunk_count[kMaxChunks][1u << kMaxChunkBits];
 extern std::uint32_t border_count[kMaxChunks - 1][(kChunksUpTo + 1) * kBorderLeads];
 
 // word_window_count[k][l]: in windows mode, the rows that were not at a

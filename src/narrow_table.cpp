@@ -11,7 +11,8 @@ Mode mode = Mode::none;
 int windows = 0;
 std::uint32_t pattern_count[1u << kPatternsUpTo];
 std::uint32_t word_window_count[kWindowsUpTo][kWindowsUpTo];
-std::uint32_t chunk_count[kMaxChunks][1u << kChunkBits];
+int chunk_bits = kMaxChunkBits;
+std::uint32_t chunk_count[kMaxChunks][1u << kMaxChunkBits];
 std::uint32_t border_count[kMaxChunks - 1][(kChunksUpTo + 1) * kBorderLeads];
 std::int32_t run_count[kNarrowBelow][kNarrowBelow];
 std::uint32_t gap_count[kNarrowBelow][kNarrowBelow];
@@ -59,12 +60,13 @@ bool marks_beat_rows(int m, int zeros, int row_unrolled, int last_unrolled, int 
 
 // Chunks: an interval within chunk i is all ones in the rows whose chunk
 // pattern holds its bits; one that reaches from chunk j - 1 across the
-// border q = j * kChunkBits is counted there, and only there, by the rows
+// border q = j * chunk_bits is counted there, and only there, by the rows
 // with at least q - l ones before it and r - q + 1 after it.
 void accumulate_chunks(int m, std::int32_t *widest) {
-  for (int first = 0; first < m; first += kChunkBits) {
-    std::uint32_t *counts = chunk_count[first / kChunkBits];
-    const int bits = std::min(kChunkBits, m - first);
+  const int c = chunk_bits;
+  for (int first = 0; first < m; first += c) {
+    std::uint32_t *counts = chunk_count[first / c];
+    const int bits = std::min(c, m - first);
     for (int b = 0; b < bits; ++b) {
       for (std::uint32_t p = 0; p < (std::uint32_t{1} << bits); ++p) {
         if ((p >> b & 1) == 0) counts[p] += counts[p | std::uint32_t{1} << b];
@@ -76,20 +78,19 @@ void accumulate_chunks(int m, std::int32_t *widest) {
       }
     }
   }
-  for (int q = kChunkBits; q < m; q += kChunkBits) {
-    std::uint32_t *counts = border_count[q / kChunkBits - 1];
+  for (int q = c; q < m; q += c) {
+    std::uint32_t *counts = border_count[q / c - 1];
     const auto at = [&](int t, int lead) -> std::uint32_t & {
       return counts[t * kBorderLeads + lead];
     };
     // Sums over every t' >= t and lead' >= lead.
     for (int t = m - q; t >= 0; --t) {
-      for (int lead = kChunkBits; lead >= 0; --lead) {
-        if (lead < kChunkBits) at(t, lead) += at(t, lead + 1);
-        if (t < m - q)
-          at(t, lead) += at(t + 1, lead) - (lead < kChunkBits ? at(t + 1, lead + 1) : 0);
+      for (int lead = c; lead >= 0; --lead) {
+        if (lead < c) at(t, lead) += at(t, lead + 1);
+        if (t < m - q) at(t, lead) += at(t + 1, lead) - (lead < c ? at(t + 1, lead + 1) : 0);
       }
     }
-    for (int l = q - kChunkBits; l < q; ++l) {
+    for (int l = q - c; l < q; ++l) {
       for (int r = q; r < m; ++r) {
         widest[r - l] = std::max(widest[r - l], static_cast<std::int32_t>(at(r - q + 1, q - l)));
       }
@@ -101,22 +102,24 @@ void accumulate_chunks(int m, std::int32_t *widest) {
 // K chunks whatever its cells, than in the runs' kernel.
 // - Rows whose separators change, which that kernel gathers into one
 //   layout: bench/interleave 11, a new separator every 1 to 8 rows,
-//   chunks over gathered, 20 to 64 columns: SSE2 0.57 to 0.80 at density
-//   0.9, 0.72 to 0.88 at 0.5; AVX2 0.59 to 0.88 and 0.88 to 1.02. AVX-512,
-//   which gathers in wider vectors, gains up to four chunks (0.75 to 0.96
-//   at density 0.9, 0.87 to 1.02 at 0.5) but not at five or six: 0.92 to
-//   1.0 at density 0.9, 1.03 and 1.05 at 0.5.
+//   chunks of 11 cells over gathered, 20 to 64 columns: SSE2 0.57 to 0.80
+//   at density 0.9, 0.72 to 0.88 at 0.5; AVX2 0.59 to 0.88 and 0.88 to
+//   1.02. AVX-512, which gathers in wider vectors, gains up to four chunks
+//   (0.75 to 0.96 at density 0.9, 0.87 to 1.02 at 0.5) but not at five or
+//   six: 0.92 to 1.0 at density 0.9, 1.03 and 1.05 at 0.5. Chunks of up
+//   to 12 cells, fewer of them, over those of 11: 0.85 to 0.99 where a row
+//   has a chunk less (24 to 58 columns, every set), 0.98 to 1.02 where not.
 // - Rows at one stride, which it takes many to a vector, cost it little
 //   but for their runs longer than the windows: chunks paid with about
-//   K - 1 of those a row or more, unless most rows are one long run, and not where
-//   positions come a vector at a time. Chunks over runs at one stride,
+//   K - 1 of those a row or more, unless most rows are one long run, and
+//   not where positions come a vector at a time. Chunks over runs at one stride,
 //   SSE2 and AVX2: 0.76 and 0.77 at 20 columns, density 0.9; 0.77 to 0.95
 //   at 31 to 44, density 0.8 and 0.9; but 1.01 and 1.12 at 20, density
 //   0.99; 1.04 and 1.10 at 24, 0.95; 0.90 and 1.05 at 40, 0.7; 0.97 to 1.20
 //   at density 0.5; 0.93 to 1.03 at 64, 0.9. AVX-512 took 0.94 to 1.13 at
 //   31 to 64 columns, density 0.5 and 0.9.
 bool chunks_pay(int m, bool strides_break, const SampledRows &sample, bool vector_positions) {
-  const int chunks = (m + kChunkBits - 1) / kChunkBits;
+  const int chunks = (m + kMaxChunkBits - 1) / kMaxChunkBits;
   if (strides_break) return !vector_positions || chunks <= 4;
   // Long runs a row at least chunks - 1.2.
   return !vector_positions && 5 * sample.long_runs >= (5 * chunks - 6) * sample.rows &&
@@ -147,6 +150,8 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool v
   } else if (m <= kChunksUpTo && chunks_pay(m, strides_break, sample, vector_positions)) {
     mode = Mode::chunks;
     windows = 0;
+    const int chunks = (m + kMaxChunkBits - 1) / kMaxChunkBits;
+    chunk_bits = (m + chunks - 1) / chunks;
   } else {
     // Windows cost a few vector operations per 64 bytes of every row; the
     // runs they spare cost their bounds and an increment each, about the same
@@ -194,19 +199,20 @@ void record_row(const char *cells, int m) {
     return;
   }
   if (mode == Mode::chunks) {
-    for (int first = 0; first < m; first += kChunkBits) {
+    const int c = chunk_bits;
+    for (int first = 0; first < m; first += c) {
       std::uint32_t pattern = 0;
-      for (int j = first; j < std::min(m, first + kChunkBits); ++j) {
+      for (int j = first; j < std::min(m, first + c); ++j) {
         pattern |= std::uint32_t{cells[j] != '0'} << (j - first);
       }
-      ++chunk_count[first / kChunkBits][pattern];
+      ++chunk_count[first / c][pattern];
     }
-    for (int q = kChunkBits; q < m; q += kChunkBits) {
+    for (int q = c; q < m; q += c) {
       int lead = 0;
-      while (lead < kChunkBits && cells[q - 1 - lead] != '0') ++lead;
+      while (lead < c && cells[q - 1 - lead] != '0') ++lead;
       int t = 0;
       while (q + t < m && cells[q + t] != '0') ++t;
-      ++border_count[q / kChunkBits - 1][t * kBorderLeads + lead];
+      ++border_count[q / c - 1][t * kBorderLeads + lead];
     }
     return;
   }
@@ -341,7 +347,7 @@ void clear(int m) {
   }
   for (auto &counts : word_window_count) std::fill(counts, counts + kWindowsUpTo, 0u);
   if (mode == Mode::chunks) {
-    for (auto &counts : chunk_count) std::fill(counts, counts + (1u << kChunkBits), 0u);
+    for (auto &counts : chunk_count) std::fill(counts, counts + (1u << kMaxChunkBits), 0u);
     for (auto &counts : border_count) std::fill(counts, counts + (m + 1) * kBorderLeads, 0u);
   }
   if (mode == Mode::runs) {

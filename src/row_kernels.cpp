@@ -1706,11 +1706,13 @@ inline std::int64_t take_word_intervals(int words, std::int64_t max_rows, int *l
 
 // The rows of m cells, kPatternsUpTo < m <= kChunksUpTo, whose words start
 // at starts[0 ... rows), in chunks (see narrow_state.h), K of them: up to
-// the first word shorter than m. Returns how many it took. A template, so
-// that the chunks' and borders' shifts are constants.
-template <int K, bool kFew>
+// the first word shorter than m. Returns how many it took. A template of
+// the chunks and their cells C, so that the shifts are constants: taken
+// from narrow::chunk_bits, they cost 1.02 to 1.06 of the time at 20, 31
+// and 33 columns (bench/interleave 11, AVX-512, AVX2 and SSE2).
+template <int K, int C, bool kFew>
 std::int64_t take_chunked_rows(const std::int32_t *starts, int rows, int m) {
-  constexpr int c = narrow::kChunkBits;
+  constexpr int c = C;
   constexpr std::uint64_t chunk = (std::uint64_t{1} << c) - 1;
   // A lead stops within the chunk before its border; t at the row's end,
   // where the bits past the cells, as not ones, stop it but for m = 64.
@@ -1737,10 +1739,29 @@ std::int64_t take_chunked_rows(const std::int32_t *starts, int rows, int m) {
   return taken;
 }
 
+template <int K, int C>
+std::int64_t take_chunked_of(const std::int32_t *starts, int rows, int m) {
+  if constexpr (K * C > kFewBits) {
+    if (m > kFewBits) return take_chunked_rows<K, C, false>(starts, rows, m);
+  }
+  return take_chunked_rows<K, C, true>(starts, rows, m);
+}
+
+// The chunks of a row of more than 16 cells have 9 to 12 cells each.
 template <int K>
 std::int64_t take_chunked(const std::int32_t *starts, int rows, int m) {
-  return m <= kFewBits ? take_chunked_rows<K, true>(starts, rows, m)
-                       : take_chunked_rows<K, false>(starts, rows, m);
+  static_assert(narrow::kMaxChunkBits == 12 && narrow::kPatternsUpTo / 2 + 1 == 9,
+                "take_chunked has a case for every size of chunk");
+  switch (narrow::chunk_bits) {
+    case 9:
+      return take_chunked_of<K, 9>(starts, rows, m);
+    case 10:
+      return take_chunked_of<K, 10>(starts, rows, m);
+    case 11:
+      return take_chunked_of<K, 11>(starts, rows, m);
+    default:
+      return take_chunked_of<K, 12>(starts, rows, m);
+  }
 }
 
 // Writes the offsets of the batch's word starts (see record_words) to
@@ -1764,7 +1785,7 @@ std::int64_t chunked_words(const char *p, int words, int m, std::int64_t max_row
   const int count = flatten_word_starts<4>(words);
   const int rows = max_rows < count ? static_cast<int>(max_rows) : count;
   std::int64_t taken = 0;
-  switch ((m + narrow::kChunkBits - 1) / narrow::kChunkBits) {
+  switch ((m + narrow::chunk_bits - 1) / narrow::chunk_bits) {
     case 2:
       taken = take_chunked<2>(batch_bounds, rows, m);
       break;

@@ -74,7 +74,8 @@ std::string random_grid(int n, int m, double density, unsigned seed,
 }
 
 // n random rows of m cells whose separators change at random from row to
-// row, some of them after a cell more, which makes the word longer than m;
+// row, some of them after a cell more, which makes the word longer than m
+// (where the first row's is, the plan's sample sees no stride at all);
 // from row `from` on, the rows before it each followed by a line feed.
 std::string mixed_separator_grid(int n, int m, double density, unsigned seed, int from = 0) {
   const char *separators[] = {"\n", "\r\n", " ", "\t", "  ", "1\n", "0 "};
@@ -300,43 +301,50 @@ const FastPathCase kCases[] = {
     {"narrow_runs_gathered_64",
      [] { return with_run_in_some_rows(mixed_after_a_stride(8000, 64, 0.9, 39), 10, 61, 7); },
      kReference},
-    // Rows whose separators change from the first rows on, in chunks of 11
-    // cells, at the widths of two to six chunks and either side of a
-    // chunk's end; 58 cells and more are too many for one unaligned load of
-    // the batch's bits. A run in some rows decides the answer: across one
-    // border or several, from the first cell or up to the last (where a
-    // row of 64 has no bit past its cells to stop it), or within a chunk.
-    // Where the kernels take positions a vector at a time, rows of five or
-    // six chunks are gathered instead (see chunks_pay).
+    // Rows whose separators change from the first rows on, in chunks: two
+    // to six of 9 to 12 cells, either side of the widths where a row needs
+    // a chunk more (24 and 25, 36 and 37, 48 and 49, 60 and 61); 58 cells
+    // and more are too many for one unaligned load of the batch's bits. A
+    // run in some rows decides the answer: across one border or several,
+    // from the first cell or up to the last (where a row of 64 has no bit
+    // past its cells to stop it), or within a chunk. Where the kernels take
+    // positions a vector at a time, rows of five or six chunks are
+    // gathered instead (see chunks_pay).
     {"narrow_chunks_17",
      [] { return with_run_in_some_rows(mixed_separator_grid(6000, 17, 0.9, 61), 2, 17, 11); },
      kReference},
-    {"narrow_chunks_22",
-     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 22, 0.9, 62), 5, 21, 12); },
+    {"narrow_chunks_24",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 24, 0.9, 62), 5, 23, 12); },
      kReference},
-    {"narrow_chunks_23",
-     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 23, 0.9, 63), 7, 23, 13); },
+    {"narrow_chunks_25",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 25, 0.9, 63), 7, 25, 13); },
      kReference},
-    {"narrow_chunks_33",
-     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 33, 0.9, 64), 10, 30, 14); },
+    {"narrow_chunks_36",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 36, 0.9, 64), 10, 30, 14); },
      kReference},
-    {"narrow_chunks_44",
-     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 44, 0.9, 65), 0, 20, 15); },
+    {"narrow_chunks_37",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 37, 0.9, 100), 0, 20, 15); },
      kReference},
-    {"narrow_chunks_45",
-     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 45, 0.9, 66), 25, 45, 16); },
+    {"narrow_chunks_48",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 48, 0.9, 66), 25, 48, 16); },
+     kReference},
+    {"narrow_chunks_49",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 49, 0.9, 75), 15, 45, 17); },
      kReference},
     {"narrow_chunks_57",
-     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 57, 0.9, 67), 20, 45, 17); },
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 57, 0.9, 100), 20, 45, 18); },
      kReference},
     {"narrow_chunks_58",
-     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 58, 0.9, 68), 40, 58, 18); },
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 58, 0.9, 68), 40, 58, 19); },
+     kReference},
+    {"narrow_chunks_61",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 61, 0.9, 76), 30, 61, 20); },
      kReference},
     {"narrow_chunks_64",
-     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 64, 0.9, 69), 44, 64, 19); },
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 64, 0.9, 100), 44, 64, 21); },
      kReference},
     {"narrow_chunks_of_a_word_64",
-     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 64, 0.9, 70), 0, 64, 20); },
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 64, 0.9, 101), 0, 64, 20); },
      kReference},
     // At a stride, rows of many long runs; the run in a sixth of them,
     // fewer than elsewhere, leaves the sample those.
@@ -1141,10 +1149,10 @@ INSTANTIATE_TEST_SUITE_P(Kernels, ChunkedRows, every_kernel_set(), kernel_name);
 
 TEST_P(ChunkedRows, WhereTheSampledStridesBreakOrLongRunsAreMany) {
   const bool vector_positions = *kernel_set(GetParam()).vector_positions;
-  for (const int m : {16, 17, 44, 45, 56, 64, 65}) {
+  for (const int m : {16, 17, 48, 49, 56, 64, 65}) {
     for (const double density : {0.5, 0.9}) {
       SCOPED_TRACE("m = " + std::to_string(m) + ", density " + std::to_string(density));
-      const bool in_chunks = m > 16 && m <= 64 && (m <= 44 || !vector_positions);
+      const bool in_chunks = m > 16 && m <= 64 && (m <= 48 || !vector_positions);
       EXPECT_EQ(plan_of_solving(mixed_separator_grid(3000, m, density, 80), 0, true).narrow ==
                     narrow::Mode::chunks,
                 in_chunks);
