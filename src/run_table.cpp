@@ -184,6 +184,25 @@ struct Sample {
   int rows = 0;
 };
 
+// Whether one of the words that follow the first row's, a word of w bytes
+// at cells, up to the sample's bounds and within the block, is not in its
+// layout: w bytes that are not whitespace, then as many as the first row
+// had that are. The sample takes no census of such rows, whose cells are
+// not all of their word, but sees where their separators change.
+bool layout_breaks(const char *cells, const char *end, long w) {
+  long gap = 0;
+  while (gap < kMaxGap && end - cells > w + gap && is_space(cells[w + gap])) ++gap;
+  const long step = w + gap;
+  const std::int64_t rows = std::min<std::int64_t>(offered_rows, kSampleRows);
+  const char *p = cells + step;
+  for (std::int64_t row = 1; row < rows && end - p >= step; ++row, p += step) {
+    for (long i = 0; i < step; ++i) {
+      if (is_space(p[i]) != (i >= w)) return true;
+    }
+  }
+  return false;
+}
+
 // Adds to the sample the rows after the first one at cells, when cells is
 // the word that plan_from_rows offered: those in the usual layout (see
 // record_rows) that lie in the offered block, up to the sample's bounds.
@@ -203,6 +222,7 @@ int census_offered(const KernelSet &kernels, const char *cells, int m, Sample &s
     const long reach = std::min<long>(end - cells, narrow::kMaxStride);
     long word = m;
     while (word < reach && !is_space(cells[word])) ++word;
+    if (word < reach) *breaks = layout_breaks(cells, end, word);
     return word == narrow::kMaxStride ? narrow::kMaxStride
            : word < reach             ? static_cast<int>(word)
                                       : 0;

@@ -1162,6 +1162,17 @@ TEST_P(ChunkedRows, WhereTheSampledStridesBreakOrLongRunsAreMany) {
       }
     }
   }
+  // A first word longer than m: the sample follows its layout instead,
+  // which the changing separators break, and words that all go on as long
+  // keep it.
+  for (const int m : {20, 40}) {
+    SCOPED_TRACE("a first word longer than m = " + std::to_string(m));
+    std::string mixed = mixed_separator_grid(3000, m, 0.5, 83);
+    mixed.insert(mixed.find('\n') + 1 + static_cast<std::size_t>(m), "01");
+    EXPECT_EQ(plan_of_solving(mixed, 0, true).narrow, narrow::Mode::chunks);
+    const std::string longer = random_grid(3000, m, 0.5, 84, [](int) { return "01\n"; });
+    EXPECT_NE(plan_of_solving(longer, 0, true).narrow, narrow::Mode::chunks);
+  }
   // At one stride: long runs (of more than 4 cells) per row, against the
   // chunks a row has less one.
   struct AtAStride {
