@@ -15,12 +15,12 @@
 //   per pattern, and the interval counts come from a superset sum at the end.
 // - chunks (m <= kChunksUpTo, where separators change or long runs are
 //   many; see chunks_pay in narrow_table.cpp): a row's cells are cut into
-//   chunks of up to kMaxChunkBits, each one of few patterns, counted as above; an
-//   interval that crosses from one chunk into the next is all ones where
-//   the ones that end at the border and those that start there reach past
-//   its ends, and each border counts its rows by those two numbers. Rows
-//   are taken a word at a time, found from the whitespace, not at a
-//   stride: 2K - 1 increments a row for K chunks.
+//   chunks of up to kMaxChunkBits, each one of few patterns, counted as
+//   above; an interval that crosses from one chunk into the next is all
+//   ones where the ones that end at the border and those that start there
+//   reach past its ends, and each border counts its rows by those two
+//   numbers. Rows are taken a word at a time, found from the whitespace,
+//   not at a stride: 2K - 1 increments a row for K chunks.
 // - runs (m < kAllNarrowBelow): windows for the kRunWindows narrowest
 //   widths when rows have many short runs, and the other runs counted by
 //   start and length. Up to kNarrowBelow columns where windows are counted,

@@ -98,6 +98,11 @@ void accumulate_chunks(int m, std::int32_t *widest) {
   }
 }
 
+// The chunks of a row of m cells (see kMaxChunkBits).
+int chunks_of(int m) {
+  return (m + kMaxChunkBits - 1) / kMaxChunkBits;
+}
+
 // Whether rows of m cells cost less in chunks, 2K - 1 increments a row for
 // K chunks whatever its cells, than in the runs' kernel.
 // - Rows whose separators change, which that kernel gathers into one
@@ -112,14 +117,14 @@ void accumulate_chunks(int m, std::int32_t *widest) {
 // - Rows at one stride, which it takes many to a vector, cost it little
 //   but for their runs longer than the windows: chunks paid with about
 //   K - 1 of those a row or more, unless most rows are one long run, and
-//   not where positions come a vector at a time. Chunks over runs at one stride,
-//   SSE2 and AVX2: 0.76 and 0.77 at 20 columns, density 0.9; 0.77 to 0.95
+//   not where positions come a vector at a time. Chunks over runs at one
+//   stride, SSE2 and AVX2: 0.76 and 0.77 at 20 columns, density 0.9; 0.77 to 0.95
 //   at 31 to 44, density 0.8 and 0.9; but 1.01 and 1.12 at 20, density
 //   0.99; 1.04 and 1.10 at 24, 0.95; 0.90 and 1.05 at 40, 0.7; 0.97 to 1.20
 //   at density 0.5; 0.93 to 1.03 at 64, 0.9. AVX-512 took 0.94 to 1.13 at
 //   31 to 64 columns, density 0.5 and 0.9.
 bool chunks_pay(int m, bool strides_break, const SampledRows &sample, bool vector_positions) {
-  const int chunks = (m + kMaxChunkBits - 1) / kMaxChunkBits;
+  const int chunks = chunks_of(m);
   if (strides_break) return !vector_positions || chunks <= 4;
   // Long runs a row at least chunks - 1.2.
   return !vector_positions && 5 * sample.long_runs >= (5 * chunks - 6) * sample.rows &&
@@ -150,8 +155,7 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool v
   } else if (m <= kChunksUpTo && chunks_pay(m, strides_break, sample, vector_positions)) {
     mode = Mode::chunks;
     windows = 0;
-    const int chunks = (m + kMaxChunkBits - 1) / kMaxChunkBits;
-    chunk_bits = (m + chunks - 1) / chunks;
+    chunk_bits = (m + chunks_of(m) - 1) / chunks_of(m);
   } else {
     // Windows cost a few vector operations per 64 bytes of every row; the
     // runs they spare cost their bounds and an increment each, about the same

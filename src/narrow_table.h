@@ -8,19 +8,20 @@
 
 namespace narrow {
 
-// Chooses how a grid of m columns is counted, from the runs of more than
-// kRunWindows cells, those of at most that many and the zeros of the
-// sampled rows, whether its runs are best found by zeros, whether the kernels take
-// positions a vector at a time, and below how many columns they take a grid
-// whose runs are counted with windows (from kAllNarrowBelow on); Mode::none
-// when it is not narrow, or when the narrow ways are not allowed, and
-// whether the sample found rows after the first off its stride.
+// What the plan's sampled rows hold, in all.
 struct SampledRows {
   int rows;
   int long_runs;   // of more than kRunWindows cells
   int short_runs;  // of at most kRunWindows cells
   int zeros;
 };
+
+// Chooses how a grid of m columns is counted, from the sampled rows, whether
+// its runs are best found by zeros, whether the kernels take positions a
+// vector at a time, below how many columns they take a grid whose runs are
+// counted with windows (from kAllNarrowBelow on), and whether the sample
+// found rows after the first off its stride; Mode::none when it is not
+// narrow, or when the narrow ways are not allowed.
 Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool vector_positions,
           int windows_below, bool strides_break);
 

@@ -1712,14 +1712,13 @@ inline std::int64_t take_word_intervals(int words, std::int64_t max_rows, int *l
 // and 33 columns (bench/interleave 11, AVX-512, AVX2 and SSE2).
 template <int K, int C, bool kFew>
 std::int64_t take_chunked_rows(const std::int32_t *starts, int rows, int m) {
-  constexpr int c = C;
-  constexpr std::uint64_t chunk = (std::uint64_t{1} << c) - 1;
+  constexpr std::uint64_t chunk = (std::uint64_t{1} << C) - 1;
   // A lead stops within the chunk before its border; t at the row's end,
   // where the bits past the cells, as not ones, stop it but for m = 64.
-  constexpr std::uint64_t lead_stop = std::uint64_t{1} << (63 - c);
+  constexpr std::uint64_t lead_stop = std::uint64_t{1} << (63 - C);
   const std::uint64_t cells = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
   std::uint64_t t_stop[K];
-  for (int j = 1; j < K; ++j) t_stop[j] = std::uint64_t{1} << (m - j * c);
+  for (int j = 1; j < K; ++j) t_stop[j] = std::uint64_t{1} << (m - j * C);
   int taken = 0;
   for (; taken < rows; ++taken) {
     const int x = starts[taken];
@@ -1728,9 +1727,9 @@ std::int64_t take_chunked_rows(const std::int32_t *starts, int rows, int m) {
     // Not ones: the zeros, and the bits past the cells.
     const std::uint64_t gaps =
         (kFew ? few_bits_at(batch_zeros, x) : bits_at(batch_zeros, x)) | ~cells;
-    for (int i = 0; i < K; ++i) ++narrow::chunk_count[i][(~gaps >> (i * c)) & chunk];
+    for (int i = 0; i < K; ++i) ++narrow::chunk_count[i][(~gaps >> (i * C)) & chunk];
     for (int j = 1; j < K; ++j) {
-      const int q = j * c;
+      const int q = j * C;
       const int t = vec::trailing_zeros((gaps >> q) | t_stop[j]);
       const int lead = __builtin_clzll((gaps << (64 - q)) | lead_stop);
       ++narrow::border_count[j - 1][t * narrow::kBorderLeads + lead];
@@ -1747,10 +1746,11 @@ std::int64_t take_chunked_of(const std::int32_t *starts, int rows, int m) {
   return take_chunked_rows<K, C, true>(starts, rows, m);
 }
 
-// The chunks of a row of more than 16 cells have 9 to 12 cells each.
+// The chunks of a row of more than 16 cells have 9 to 12 cells each: the
+// fewest are those of 17 cells in two.
 template <int K>
 std::int64_t take_chunked(const std::int32_t *starts, int rows, int m) {
-  static_assert(narrow::kMaxChunkBits == 12 && narrow::kPatternsUpTo / 2 + 1 == 9,
+  static_assert(narrow::kMaxChunkBits == 12 && (narrow::kPatternsUpTo + 2) / 2 == 9,
                 "take_chunked has a case for every size of chunk");
   switch (narrow::chunk_bits) {
     case 9:

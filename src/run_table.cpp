@@ -184,15 +184,21 @@ struct Sample {
   int rows = 0;
 };
 
+// The whitespace bytes after a word of w bytes at cells, up to kMaxGap and
+// before end: the separator of the usual layout (see record_rows).
+int gap_after(const char *cells, const char *end, long w) {
+  int gap = 0;
+  while (gap < kMaxGap && end - cells > w + gap && is_space(cells[w + gap])) ++gap;
+  return gap;
+}
+
 // Whether one of the words that follow the first row's, a word of w bytes
 // at cells, up to the sample's bounds and within the block, is not in its
 // layout: w bytes that are not whitespace, then as many as the first row
 // had that are. The sample takes no census of such rows, whose cells are
 // not all of their word, but sees where their separators change.
 bool layout_breaks(const char *cells, const char *end, long w) {
-  long gap = 0;
-  while (gap < kMaxGap && end - cells > w + gap && is_space(cells[w + gap])) ++gap;
-  const long step = w + gap;
+  const long step = w + gap_after(cells, end, w);
   const std::int64_t rows = std::min<std::int64_t>(offered_rows, kSampleRows);
   const char *p = cells + step;
   for (std::int64_t row = 1; row < rows && end - p >= step; ++row, p += step) {
@@ -216,8 +222,7 @@ int census_offered(const KernelSet &kernels, const char *cells, int m, Sample &s
   const char *end = offered_end;
   if (cells != offered_first) return 0;
   offered_first = nullptr;
-  int gap = 0;
-  while (gap < kMaxGap && end - cells > m + gap && is_space(cells[m + gap])) ++gap;
+  const int gap = gap_after(cells, end, m);
   if (gap == 0) {
     const long reach = std::min<long>(end - cells, narrow::kMaxStride);
     long word = m;
