@@ -19,8 +19,9 @@
 //   above; an interval that crosses from one chunk into the next is all
 //   ones where the ones that end at the border and those that start there
 //   reach past its ends, and each border counts its rows by those two
-//   numbers. Rows are taken a word at a time, found from the whitespace,
-//   not at a stride: 2K - 1 increments a row for K chunks.
+//   numbers. Rows are taken at their stride where the sampled rows sit at
+//   one, and otherwise a word at a time, found from the whitespace: 2K - 1
+//   increments a row for K chunks.
 // - runs (m < kAllNarrowBelow): windows for the kRunWindows narrowest
 //   widths when rows have many short runs, and the other runs counted by
 //   start and length. Up to kNarrowBelow columns where windows are counted,
@@ -98,6 +99,9 @@ extern int chunk_bits;
 // lead counted within the chunk before it only (at most chunk_bits).
 extern std::uint32_t chunk_count[kMaxChunks][1u << kMaxChunkBits];
 extern std::uint32_t border_count[kMaxChunks - 1][(kChunksUpTo + 1) * kBorderLeads];
+// Whether rows in chunks are taken at their stride, up to a break in it, and
+// word by word only from there: where the sampled rows all sit at one.
+extern bool chunks_at_stride;
 
 // word_window_count[k][l]: in windows mode, the rows that were not at a
 // stride and were taken a word of bits at a time (see record_words), all

@@ -14,6 +14,7 @@ std::uint32_t word_window_count[kWindowsUpTo][kWindowsUpTo];
 int chunk_bits = kMaxChunkBits;
 std::uint32_t chunk_count[kMaxChunks][1u << kMaxChunkBits];
 std::uint32_t border_count[kMaxChunks - 1][(kChunksUpTo + 1) * kBorderLeads];
+bool chunks_at_stride = false;
 std::int32_t run_count[kNarrowBelow][kNarrowBelow];
 std::uint32_t gap_count[kNarrowBelow][kNarrowBelow];
 bool by_zeros = false;
@@ -156,6 +157,7 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool v
     mode = Mode::chunks;
     windows = 0;
     chunk_bits = (m + chunks_of(m) - 1) / chunks_of(m);
+    chunks_at_stride = !strides_break;
   } else {
     // Windows cost a few vector operations per 64 bytes of every row; the
     // runs they spare cost their bounds and an increment each, about the same

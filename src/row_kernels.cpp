@@ -1329,6 +1329,88 @@ inline int scan_batch(const char *p, int rows, int s, const PeriodMasks &masks, 
   return bytes;
 }
 
+// The rows of m cells, kPatternsUpTo < m <= kChunksUpTo, in chunks (see
+// narrow_state.h), K of them. With kStrided, row r is at bit r * s of
+// the batch's bits, a batch whose layout has been checked whole, and all
+// `rows` are taken; otherwise its word starts at starts[r], and the rows
+// are taken up to the first word shorter than m. Returns how many it took.
+// A template of the chunks and their cells C, so that the shifts are
+// constants: taken from narrow::chunk_bits, they cost 1.02 to 1.06 of the
+// time at 20, 31 and 33 columns (bench/interleave 11, AVX-512, AVX2 and
+// SSE2).
+template <int K, int C, bool kFew, bool kStrided>
+std::int64_t take_chunked_rows(const std::int32_t *starts, int s, int rows, int m) {
+  constexpr std::uint64_t chunk = (std::uint64_t{1} << C) - 1;
+  // A lead stops within the chunk before its border; t at the row's end,
+  // where the bits past the cells, as not ones, stop it but for m = 64.
+  constexpr std::uint64_t lead_stop = std::uint64_t{1} << (63 - C);
+  const std::uint64_t cells = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
+  std::uint64_t t_stop[K];
+  for (int j = 1; j < K; ++j) t_stop[j] = std::uint64_t{1} << (m - j * C);
+  int taken = 0;
+  for (; taken < rows; ++taken) {
+    const int x = kStrided ? taken * s : starts[taken];
+    if constexpr (!kStrided) {
+      const std::uint64_t spaces = kFew ? few_bits_at(batch_spaces, x) : bits_at(batch_spaces, x);
+      if ((spaces & cells) != 0) break;
+    }
+    // Not ones: the zeros, and the bits past the cells.
+    const std::uint64_t gaps =
+        (kFew ? few_bits_at(batch_zeros, x) : bits_at(batch_zeros, x)) | ~cells;
+    for (int i = 0; i < K; ++i) ++narrow::chunk_count[i][(~gaps >> (i * C)) & chunk];
+    for (int j = 1; j < K; ++j) {
+      const int q = j * C;
+      const int t = vec::trailing_zeros((gaps >> q) | t_stop[j]);
+      const int lead = __builtin_clzll((gaps << (64 - q)) | lead_stop);
+      ++narrow::border_count[j - 1][t * narrow::kBorderLeads + lead];
+    }
+  }
+  return taken;
+}
+
+template <int K, int C, bool kStrided>
+std::int64_t take_chunked_of(const std::int32_t *starts, int s, int rows, int m) {
+  if constexpr (K * C > kFewBits) {
+    if (m > kFewBits) return take_chunked_rows<K, C, false, kStrided>(starts, s, rows, m);
+  }
+  return take_chunked_rows<K, C, true, kStrided>(starts, s, rows, m);
+}
+
+// The chunks of a row of more than 16 cells have 9 to 12 cells each: the
+// fewest are those of 17 cells in two.
+template <int K, bool kStrided>
+std::int64_t take_chunked(const std::int32_t *starts, int s, int rows, int m) {
+  static_assert(narrow::kMaxChunkBits == 12 && (narrow::kPatternsUpTo + 2) / 2 == 9,
+                "take_chunked has a case for every size of chunk");
+  switch (narrow::chunk_bits) {
+    case 9:
+      return take_chunked_of<K, 9, kStrided>(starts, s, rows, m);
+    case 10:
+      return take_chunked_of<K, 10, kStrided>(starts, s, rows, m);
+    case 11:
+      return take_chunked_of<K, 11, kStrided>(starts, s, rows, m);
+    default:
+      return take_chunked_of<K, 12, kStrided>(starts, s, rows, m);
+  }
+}
+
+template <bool kStrided>
+std::int64_t chunked_rows(const std::int32_t *starts, int s, int rows, int m) {
+  static_assert(narrow::kMaxChunks == 6, "chunked_rows has a case for every count of chunks");
+  switch ((m + narrow::chunk_bits - 1) / narrow::chunk_bits) {
+    case 2:
+      return take_chunked<2, kStrided>(starts, s, rows, m);
+    case 3:
+      return take_chunked<3, kStrided>(starts, s, rows, m);
+    case 4:
+      return take_chunked<4, kStrided>(starts, s, rows, m);
+    case 5:
+      return take_chunked<5, kStrided>(starts, s, rows, m);
+    default:
+      return take_chunked<6, kStrided>(starts, s, rows, m);
+  }
+}
+
 // Takes up to `rows` rows of the layout (words of w bytes and gap separator
 // bytes, stride s) from p on, stopping before the first row that breaks it,
 // and returns how many it took: all but their windows, which the caller
@@ -1362,6 +1444,8 @@ inline __attribute__((always_inline)) int strided_batch(const char *p, int rows,
 
   if (narrow::mode == narrow::Mode::patterns) {
     count_batch_patterns(rows, m, s);
+  } else if (narrow::mode == narrow::Mode::chunks) {
+    chunked_rows<true>(nullptr, s, rows, m);
   } else if (narrow::mode == narrow::Mode::runs) {
     if (narrow::by_zeros && narrow::by_marks) {
       with_unrolled<16>(narrow::zeros_unrolled, [&](auto u) {
@@ -1627,18 +1711,19 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
   // instructions a break (callgrind, 33 columns, a new separator every 1
   // to 8 rows). Where rows are gathered (see gathered_rows), a break is
   // followed by a gathered batch, and a full one by the next row's layout.
-  // Words of up to 16 cells stop at a break, and the rest of the block goes
-  // to record_words.
+  // Words of up to 16 cells, and rows in chunks, stop at a break, and the
+  // rest goes to record_words, which takes them whatever their layout.
+  const bool words_go_on = m <= narrow::kPatternsUpTo || narrow::mode == narrow::Mode::chunks;
   const bool gathers = m <= (narrow::windows > 0 ? kGatheredUpTo : kGatheredRunsUpTo);
   std::int64_t taken = 0;
   bool gather = false;
   while (taken < max_rows) {
     bool go_on = false;
-    const std::int64_t rows = gather || (m > narrow::kPatternsUpTo && past_the_strides(p, end, m))
+    const std::int64_t rows = gather || (!words_go_on && past_the_strides(p, end, m))
                                   ? gathered_rows(p, end, m, max_rows - taken, after, &go_on)
                                   : strided_rows(p, end, m, max_rows - taken, after, &go_on);
     taken += rows;
-    if (rows == 0 || !go_on || m <= narrow::kPatternsUpTo) break;
+    if (rows == 0 || !go_on || words_go_on) break;
     gather = gathers && !gather;
     p = *after;  // in the last word, then the whitespace after it, then the next word
     while (p < end && !is_space(*p)) ++p;
@@ -1704,66 +1789,6 @@ inline std::int64_t take_word_intervals(int words, std::int64_t max_rows, int *l
   return taken;
 }
 
-// The rows of m cells, kPatternsUpTo < m <= kChunksUpTo, whose words start
-// at starts[0 ... rows), in chunks (see narrow_state.h), K of them: up to
-// the first word shorter than m. Returns how many it took. A template of
-// the chunks and their cells C, so that the shifts are constants: taken
-// from narrow::chunk_bits, they cost 1.02 to 1.06 of the time at 20, 31
-// and 33 columns (bench/interleave 11, AVX-512, AVX2 and SSE2).
-template <int K, int C, bool kFew>
-std::int64_t take_chunked_rows(const std::int32_t *starts, int rows, int m) {
-  constexpr std::uint64_t chunk = (std::uint64_t{1} << C) - 1;
-  // A lead stops within the chunk before its border; t at the row's end,
-  // where the bits past the cells, as not ones, stop it but for m = 64.
-  constexpr std::uint64_t lead_stop = std::uint64_t{1} << (63 - C);
-  const std::uint64_t cells = m == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << m) - 1;
-  std::uint64_t t_stop[K];
-  for (int j = 1; j < K; ++j) t_stop[j] = std::uint64_t{1} << (m - j * C);
-  int taken = 0;
-  for (; taken < rows; ++taken) {
-    const int x = starts[taken];
-    const std::uint64_t spaces = kFew ? few_bits_at(batch_spaces, x) : bits_at(batch_spaces, x);
-    if ((spaces & cells) != 0) break;
-    // Not ones: the zeros, and the bits past the cells.
-    const std::uint64_t gaps =
-        (kFew ? few_bits_at(batch_zeros, x) : bits_at(batch_zeros, x)) | ~cells;
-    for (int i = 0; i < K; ++i) ++narrow::chunk_count[i][(~gaps >> (i * C)) & chunk];
-    for (int j = 1; j < K; ++j) {
-      const int q = j * C;
-      const int t = vec::trailing_zeros((gaps >> q) | t_stop[j]);
-      const int lead = __builtin_clzll((gaps << (64 - q)) | lead_stop);
-      ++narrow::border_count[j - 1][t * narrow::kBorderLeads + lead];
-    }
-  }
-  return taken;
-}
-
-template <int K, int C>
-std::int64_t take_chunked_of(const std::int32_t *starts, int rows, int m) {
-  if constexpr (K * C > kFewBits) {
-    if (m > kFewBits) return take_chunked_rows<K, C, false>(starts, rows, m);
-  }
-  return take_chunked_rows<K, C, true>(starts, rows, m);
-}
-
-// The chunks of a row of more than 16 cells have 9 to 12 cells each: the
-// fewest are those of 17 cells in two.
-template <int K>
-std::int64_t take_chunked(const std::int32_t *starts, int rows, int m) {
-  static_assert(narrow::kMaxChunkBits == 12 && (narrow::kPatternsUpTo + 2) / 2 == 9,
-                "take_chunked has a case for every size of chunk");
-  switch (narrow::chunk_bits) {
-    case 9:
-      return take_chunked_of<K, 9>(starts, rows, m);
-    case 10:
-      return take_chunked_of<K, 10>(starts, rows, m);
-    case 11:
-      return take_chunked_of<K, 11>(starts, rows, m);
-    default:
-      return take_chunked_of<K, 12>(starts, rows, m);
-  }
-}
-
 // Writes the offsets of the batch's word starts (see record_words) to
 // batch_bounds, in order, U of a 64-bit word's without a branch; returns
 // how many there are.
@@ -1784,25 +1809,7 @@ std::int64_t chunked_words(const char *p, int words, int m, std::int64_t max_row
   static_assert(kFewStartsFrom <= narrow::kPatternsUpTo + 1, "64 bytes start 4 rows at most");
   const int count = flatten_word_starts<4>(words);
   const int rows = max_rows < count ? static_cast<int>(max_rows) : count;
-  std::int64_t taken = 0;
-  switch ((m + narrow::chunk_bits - 1) / narrow::chunk_bits) {
-    case 2:
-      taken = take_chunked<2>(batch_bounds, rows, m);
-      break;
-    case 3:
-      taken = take_chunked<3>(batch_bounds, rows, m);
-      break;
-    case 4:
-      taken = take_chunked<4>(batch_bounds, rows, m);
-      break;
-    case 5:
-      taken = take_chunked<5>(batch_bounds, rows, m);
-      break;
-    default:
-      taken = take_chunked<6>(batch_bounds, rows, m);
-      break;
-  }
-  static_assert(narrow::kMaxChunks == 6, "chunked_words has a case for every count of chunks");
+  const std::int64_t taken = chunked_rows<false>(batch_bounds, 0, rows, m);
   if (taken > 0) *after = p + batch_bounds[taken - 1] + m;
   return taken;
 }

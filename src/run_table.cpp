@@ -528,10 +528,14 @@ constexpr std::int64_t kStridedAtLeast = 64;
 
 std::int64_t record_narrow_rows(const char *first, const char *end, int m, std::int64_t max_rows,
                                 const char **after) {
-  // Rows in chunks are found word by word, at a stride or not.
-  if (narrow::mode == narrow::Mode::chunks) return words_kernel(first, end, m, max_rows, after);
+  // Rows in chunks are found word by word where the sample's strides broke;
+  // otherwise at the stride, as patterns are, up to a break.
+  const bool chunks = narrow::mode == narrow::Mode::chunks;
+  if (chunks && !narrow::chunks_at_stride) return words_kernel(first, end, m, max_rows, after);
   std::int64_t rows = strided_kernel(first, end, m, max_rows, after);
-  if (rows >= kStridedAtLeast || rows == max_rows || m > narrow::kPatternsUpTo) return rows;
+  if (rows >= kStridedAtLeast || rows == max_rows || (m > narrow::kPatternsUpTo && !chunks)) {
+    return rows;
+  }
   const char *words_after = nullptr;
   const std::int64_t more =
       words_kernel(rows > 0 ? *after : first, end, m, max_rows - rows, &words_after);
@@ -645,7 +649,8 @@ TablePlan table_plan() {
             zeros ? narrow::last_zeros_unrolled : 0,
             zeros && narrow::by_marks,
             bits && narrow::mode == narrow::Mode::runs && !zeros ? narrow::ends_unrolled : 0,
-            false};
+            false,
+            narrow::mode == narrow::Mode::chunks && narrow::chunks_at_stride};
   }
   // The wide table takes a row's last word like the others.
   const bool zeros = bits && direct == 0 && by_zeros;
@@ -661,7 +666,8 @@ TablePlan table_plan() {
           unrolled,
           false,
           bits && !zeros ? ends_unrolled : 0,
-          planned && log_untested};
+          planned && log_untested,
+          false};
 }
 
 void force_direct_widths(int widths) {

@@ -127,6 +127,9 @@ struct TablePlan {
   // For a wide grid with a log: its vectors of counter indexes log their
   // long runs without a test for any, as where many of them hold one.
   bool log_untested;
+  // For a narrow grid in chunks: its rows are taken at their stride up to a
+  // break, not all word by word.
+  bool chunks_at_stride;
 };
 TablePlan table_plan();
 

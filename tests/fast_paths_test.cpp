@@ -346,6 +346,28 @@ const FastPathCase kCases[] = {
     {"narrow_chunks_of_a_word_64",
      [] { return with_run_in_some_rows(mixed_separator_grid(6000, 64, 0.9, 101), 0, 64, 20); },
      kReference},
+    // At a stride, taken there up to a break, after
+    // which the rows are found word by word, the next call taking the stride
+    // up again. Stretches of 1 to 70 rows between LF and CRLF, and rows at a
+    // stride before the separators change every few rows; a run in some
+    // rows decides the answer.
+    {"narrow_chunks_at_changing_strides",
+     [] {
+       std::mt19937_64 rng(15);
+       std::vector<std::string> separators;
+       while (separators.size() < 20000) {
+         const std::size_t rows = 1 + rng() % 70;
+         separators.insert(separators.end(), rows, separators.size() % 2 == 0 ? "\n" : "\r\n");
+       }
+       return with_run_in_some_rows(
+           random_grid(20000, 40, 0.8, 16,
+                       [separators](int i) { return separators[static_cast<std::size_t>(i)]; }),
+           9, 31, 24);
+     },
+     kReference},
+    {"narrow_chunks_mixed_after_a_stride",
+     [] { return with_run_in_some_rows(mixed_after_a_stride(20000, 30, 0.8, 17), 2, 27, 25); },
+     kReference},
     // At a stride, rows of many long runs; the run in a sixth of them,
     // fewer than elsewhere, leaves the sample those.
     {"narrow_chunks_at_a_stride",
