@@ -104,6 +104,18 @@ int chunks_of(int m) {
   return (m + kMaxChunkBits - 1) / kMaxChunkBits;
 }
 
+// Whether the runs' kernel counts the kRunWindows narrowest widths with
+// windows, for rows of short_runs runs as short as those a row. Windows cost
+// a few vector operations per 64 bytes of every row; the runs they spare
+// cost their bounds and an increment each, about the same as the windows
+// at a short run per 8 cells where positions come a vector at a time, and
+// per 16 cells where they come a bit at a time (m = 64, random rows:
+// windows took 0.86 of the time at density 0.08 with AVX2, 1.01 at 0.05;
+// 0.97 and 1.17 with SSE2).
+bool runs_take_windows(int m, int short_runs, bool vector_positions) {
+  return (vector_positions ? 8 : 16) * short_runs > m;
+}
+
 // Whether rows of m cells cost less in chunks, 2K - 1 increments a row for
 // K chunks whatever its cells, than in the runs' kernel.
 // - Rows whose separators change, which that kernel gathers into one
@@ -115,27 +127,36 @@ int chunks_of(int m) {
 //   six: 0.92 to 1.0 at density 0.9, 1.03 and 1.05 at 0.5. Chunks of up
 //   to 12 cells, fewer of them, over those of 11: 0.85 to 0.99 where a row
 //   has a chunk less (24 to 58 columns, every set), 0.98 to 1.02 where not.
-// - Rows at one stride, which it takes many to a vector, cost it little
-//   but for their runs longer than the windows: chunks paid with about
-//   K - 1 of those a row or more, unless most rows are one long run, and
-//   not where positions come a vector at a time. Chunks over runs at one
-//   stride, SSE2 and AVX2: 0.76 and 0.77 at 20 columns, density 0.9; 0.77 to 0.95
-//   at 31 to 44, density 0.8 and 0.9; but 1.01 and 1.12 at 20, density
-//   0.99; 1.04 and 1.10 at 24, 0.95; 0.90 and 1.05 at 40, 0.7; 0.97 to 1.20
-//   at density 0.5; 0.93 to 1.03 at 64, 0.9. AVX-512 took 0.94 to 1.13 at
-//   31 to 64 columns, density 0.5 and 0.9.
-bool chunks_pay(int m, bool strides_break, const SampledRows &sample, bool vector_positions) {
+// - Rows at one stride, which that kernel takes many to a vector, cost it
+//   little but for the runs it finds one by one, and for its windows where
+//   its vectors are narrow. With windows, chunks (taken at the stride) pay
+//   from a share of a run longer than them a chunk that depends on the
+//   kernel set (chunks_long_tenths, with its measurements); without, from
+//   about K - 1 runs a row (one long run a row at a random place, 64
+//   columns: 1.37 and 1.22 of the time with AVX2 and SSE2). Up to four
+//   chunks with AVX-512, and where a row holds about as many zeros as
+//   chunks (density 0.95: 1.0 to 1.12 of the runs' time with AVX2, 1.0
+//   with SSE2; 0.9: 0.83 to 0.92 and 0.82 to 0.85), so that rows of one
+//   long run stay with the runs.
+bool chunks_pay(int m, bool strides_break, const SampledRows &sample, bool vector_positions,
+                int long_tenths) {
   const int chunks = chunks_of(m);
-  if (strides_break) return !vector_positions || chunks <= 4;
-  // Long runs a row at least chunks - 1.2.
-  return !vector_positions && 5 * sample.long_runs >= (5 * chunks - 6) * sample.rows &&
-         sample.zeros >= sample.long_runs;
+  if (vector_positions && chunks > 4) return false;
+  if (strides_break) return true;
+  // Without windows, where positions come a vector at a time, the short
+  // runs cost the runs' kernel little (density 0.1, 33 and 48 columns,
+  // counted against it: 1.05 to 1.08 of the time with AVX-512).
+  const int one_by_one = sample.long_runs + (vector_positions ? 0 : sample.short_runs);
+  const bool beats_runs = runs_take_windows(m, sample.short_runs / sample.rows, vector_positions)
+                              ? 10 * sample.long_runs >= long_tenths * chunks * sample.rows
+                              : 5 * one_by_one >= (5 * chunks - 6) * sample.rows;
+  return beats_runs && 4 * sample.zeros >= 3 * chunks * sample.rows;
 }
 
 }  // namespace
 
 Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool vector_positions,
-          int windows_below, bool strides_break) {
+          int windows_below, bool strides_break, int chunks_long_tenths) {
   const int long_runs = sample.long_runs / sample.rows;  // a row, as the others below
   const int short_runs = sample.short_runs / sample.rows;
   const int zeros = sample.zeros / sample.rows;
@@ -153,20 +174,15 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool v
   } else if (m <= kPatternsUpTo) {
     mode = Mode::patterns;
     windows = 0;
-  } else if (m <= kChunksUpTo && chunks_pay(m, strides_break, sample, vector_positions)) {
+  } else if (m <= kChunksUpTo &&
+             chunks_pay(m, strides_break, sample, vector_positions, chunks_long_tenths)) {
     mode = Mode::chunks;
     windows = 0;
     chunk_bits = (m + chunks_of(m) - 1) / chunks_of(m);
     chunks_at_stride = !strides_break;
   } else {
-    // Windows cost a few vector operations per 64 bytes of every row; the
-    // runs they spare cost their bounds and an increment each, about the same
-    // as the windows at a short run per 8 cells where positions come a
-    // vector at a time, and per 16 cells where they come a bit at a time
-    // (m = 64, random rows: windows took 0.86 of the time at density 0.08
-    // with AVX2, 1.01 at 0.05; 0.97 and 1.17 with SSE2).
     mode = Mode::runs;
-    windows = (vector_positions ? 8 : 16) * short_runs > m ? kRunWindows : 0;
+    windows = runs_take_windows(m, short_runs, vector_positions) ? kRunWindows : 0;
     if (m >= kAllNarrowBelow && (windows == 0 || m >= windows_below)) {
       mode = Mode::none;
       windows = 0;

@@ -39,6 +39,9 @@
     /* Grids of narrow::kAllNarrowBelow columns or more, but fewer than this, go to the */       \
     /* narrow table where their runs are counted with windows. */                                \
     extern const int windows_narrow_below;                                                       \
+    /* Rows of 17 to 64 cells at one stride whose runs are counted with windows go in chunks */  \
+    /* from this many runs longer than the windows a chunk in the sampled rows, in tenths. */    \
+    extern const int chunks_long_tenths;                                                         \
   }
 #include "kernel_sets.def"
 #undef KERNEL_SET_X
@@ -61,6 +64,7 @@ struct KernelSet {
   const bool *vector_positions;
   const int *shuffled_log_lanes;
   const int *windows_narrow_below;
+  const int *chunks_long_tenths;
 };
 
 // Set number i of kernel_set_count(), as kernel_sets.def lists them.

@@ -329,9 +329,9 @@ void plan(const char *cells, int m) {
       first_word != 0 && fits_strides ? *kernels.windows_narrow_below : narrow::kAllNarrowBelow;
   const narrow::SampledRows sampled{sample.rows, runs_longer_than(sample, narrow::kRunWindows),
                                     short_runs, sample.zeros};
-  is_narrow =
-      narrow::plan(m, forced_direct < 0 && narrow_stride, sampled, by_zeros,
-                   *kernels.vector_positions, windows_below, strides_break) != narrow::Mode::none;
+  is_narrow = narrow::plan(m, forced_direct < 0 && narrow_stride, sampled, by_zeros,
+                           *kernels.vector_positions, windows_below, strides_break,
+                           *kernels.chunks_long_tenths) != narrow::Mode::none;
   if (is_narrow) return;
   direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
   if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;

@@ -260,10 +260,13 @@ const FastPathCase kCases[] = {
     // Runs with windows in five strides in turn, 80 rows each (words longer
     // than m, then CRLF): more strides than keep their own byte counters,
     // so that the counters are taken over, and folded, as well as kept.
+    // Rows of 17 to 64 cells have their windows at density 0.3, where they
+    // are not in chunks but with SSE2, NEON and the portable set, which
+    // take any of them at a stride in chunks (see chunks_long_tenths).
     {"narrow_windows_of_many_strides",
      [] {
        const char *after_cells[] = {"\n", "1\n", "01\n", "101\n", "0110\n", "\r\n"};
-       return random_grid(30000, 40, 0.5, 12, [&](int i) { return after_cells[(i / 80) % 6]; });
+       return random_grid(30000, 40, 0.3, 12, [&](int i) { return after_cells[(i / 80) % 6]; });
      },
      kReference},
     // Windows in two strides that change after 1 to 70 rows: batches within
@@ -279,7 +282,7 @@ const FastPathCase kCases[] = {
          const char *separator = separators.size() % 2 == 0 ? "\n" : "\r\n";
          separators.insert(separators.end(), rows, separator);
        }
-       return random_grid(60000, 33, 0.5, 14,
+       return random_grid(60000, 33, 0.3, 14,
                           [separators](int i) { return separators[static_cast<std::size_t>(i)]; });
      },
      kReference},
@@ -289,9 +292,9 @@ const FastPathCase kCases[] = {
     // with AVX-512), and at one wider, with a run in some rows up to their
     // last few cells deciding the answer. Full batches, each followed by a try
     // of the next row's layout, and rows across the reader's blocks.
-    {"narrow_windows_gathered_17", [] { return mixed_after_a_stride(30000, 17, 0.5, 21); },
+    {"narrow_windows_gathered_17", [] { return mixed_after_a_stride(30000, 17, 0.3, 21); },
      kReference},
-    {"narrow_windows_gathered_64", [] { return mixed_after_a_stride(12000, 64, 0.5, 22); },
+    {"narrow_windows_gathered_64", [] { return mixed_after_a_stride(12000, 64, 0.3, 22); },
      kReference},
     // Dense rows whose runs are counted without windows are gathered too,
     // up to 64 columns, or 128 with AVX-512.
@@ -346,7 +349,7 @@ const FastPathCase kCases[] = {
     {"narrow_chunks_of_a_word_64",
      [] { return with_run_in_some_rows(mixed_separator_grid(6000, 64, 0.9, 101), 0, 64, 20); },
      kReference},
-    // At a stride, taken there up to a break, after
+    // At a stride, taken there (see chunks_long_tenths): up to a break, after
     // which the rows are found word by word, the next call taking the stride
     // up again. Stretches of 1 to 70 rows between LF and CRLF, and rows at a
     // stride before the separators change every few rows; a run in some
@@ -531,7 +534,7 @@ const FastPathCase kCases[] = {
      },
      kReference},
     {"narrow_runs_in_a_word",
-     [] { return random_grid(30000, 40, 0.92, 5, [](int) { return "\r\n"; }); }, kReference},
+     [] { return random_grid(30000, 40, 0.95, 5, [](int) { return "\r\n"; }); }, kReference},
     {"narrow_runs_of_a_word", [] { return grid_text(5000, 64, [](int) { return ones(64); }); },
      5000 * 64},
     {"narrow_runs_in_words",
@@ -960,8 +963,9 @@ const PlanCase kPlans[] = {
     // without a branch in a last word of few cells.
     {"narrowest_runs", 17, [](int m) { return ones(m); }, 0, false, true, false, narrow::Mode::runs,
      8, 8, -1, -1, true},
-    {"short_dense_narrow_runs", 33, [](int m) { return repeated("111111110", m); }, 0, false, true,
-     false, narrow::Mode::runs, 16, 16, -1, -1, true},
+    // Rows of 17 to 64 cells with fewer zeros than chunks stay with the runs.
+    {"few_zeros_narrow_runs", 40, [](int m) { return ones(m / 2) + "0" + ones(m - m / 2 - 1); }, 0,
+     false, true, false, narrow::Mode::runs, 8, 8, -1, -1, true},
     {"rare_zeros_narrow", 200, [](int m) { return random_row(m, 0.98, 8); }, 0, false, true, false,
      narrow::Mode::runs, 4, 4, -1, -1, true},
     {"dense_narrow_runs", 100, [](int m) { return random_row(m, 0.9, 7); }, 0, false, true, false,
@@ -974,10 +978,10 @@ const PlanCase kPlans[] = {
     // of them here, none where every run is as short as the windows.
     {"marks_of_runs_past_the_windows", 72, [](int m) { return repeated("10111110", m); }, 4, false,
      false, false, narrow::Mode::runs, 0, 0, 0, -1, false, 16},
-    {"runs_with_windows", 17, [](int m) { return repeated("10", m); }, 4, false, false, false,
+    {"runs_with_windows", 65, [](int m) { return repeated("10", m); }, 4, false, false, false,
      narrow::Mode::runs},
     // A short run per 10 cells: windows only where runs cost more.
-    {"windows_where_positions_cost", 64, [](int m) { return repeated("1000000000", m); }, 4, false,
+    {"windows_where_positions_cost", 70, [](int m) { return repeated("1000000000", m); }, 4, false,
      false, false, narrow::Mode::runs, 0, 0, 0},
     {"widest_narrow", 255, [](int m) { return repeated("10", m); }, 4, false, false, false,
      narrow::Mode::runs, 0, 0, -1, -1, false, 2},
@@ -1161,56 +1165,86 @@ TEST_P(NarrowReach, WindowsOfWideRowsAsFarAsTheSetTakesThem) {
 
 // Rows of 17 to 64 cells go in chunks where their separators change among
 // the rows the plan samples, but for five or six chunks where the kernels
-// take positions a vector at a time; at one stride, only rows with many
-// runs longer than the windows, where positions come a bit at a time (see
-// chunks_pay). Never up to 16 cells or from 65. The answers agree with
-// the reference either way.
+// take positions a vector at a time. At one stride, where a row has about
+// as many zeros as chunks, and where the runs' kernel would count windows,
+// as many runs longer than them a chunk as the kernel set needs
+// (chunks_long_tenths): none with vectors as narrow as SSE2's, a few with
+// AVX2, more with AVX-512, whose rows of five or six chunks never go in
+// chunks; without windows, about a run a chunk. Never up to 16 cells or
+// from 65. The answers agree with the reference either way.
 class ChunkedRows : public OnEveryKernelSet {};
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ChunkedRows, every_kernel_set(), kernel_name);
 
 TEST_P(ChunkedRows, WhereTheSampledStridesBreakOrLongRunsAreMany) {
-  const bool vector_positions = *kernel_set(GetParam()).vector_positions;
+  const KernelSet &set = kernel_set(GetParam());
+  const bool vector_positions = *set.vector_positions;
+  // Which of a case's expectations holds for this set.
+  enum Kind { narrow_vectors, avx2, avx512 };
+  const Kind kind = vector_positions ? avx512 : *set.chunks_long_tenths > 0 ? avx2 : narrow_vectors;
   for (const int m : {16, 17, 48, 49, 56, 64, 65}) {
+    SCOPED_TRACE("m = " + std::to_string(m));
     for (const double density : {0.5, 0.9}) {
-      SCOPED_TRACE("m = " + std::to_string(m) + ", density " + std::to_string(density));
+      SCOPED_TRACE("density " + std::to_string(density));
       const bool in_chunks = m > 16 && m <= 64 && (m <= 48 || !vector_positions);
-      EXPECT_EQ(plan_of_solving(mixed_separator_grid(3000, m, density, 80), 0, true).narrow ==
-                    narrow::Mode::chunks,
-                in_chunks);
-      if (density < 0.7) {  // the rows at a stride hold few long runs
-        EXPECT_NE(plan_of_solving(mixed_after_a_stride(3000, m, density, 81), 0, true).narrow,
-                  narrow::Mode::chunks);
-      }
+      const TablePlan mixed = plan_of_solving(mixed_separator_grid(3000, m, density, 80), 0, true);
+      EXPECT_EQ(mixed.narrow == narrow::Mode::chunks, in_chunks);
+      EXPECT_FALSE(mixed.chunks_at_stride);
     }
+    // After rows at one stride the plan sees no change of separator. At
+    // density 0.3 nearly every run is within the windows.
+    const TablePlan after_a_stride =
+        plan_of_solving(mixed_after_a_stride(3000, m, 0.3, 81), 0, true);
+    const bool in_chunks = m > 16 && m <= 64 && kind == narrow_vectors;
+    EXPECT_EQ(after_a_stride.narrow == narrow::Mode::chunks, in_chunks);
+    EXPECT_EQ(after_a_stride.chunks_at_stride, in_chunks);
   }
   // A first word longer than m: the sample follows its layout instead,
   // which the changing separators break, and words that all go on as long
   // keep it.
   for (const int m : {20, 40}) {
     SCOPED_TRACE("a first word longer than m = " + std::to_string(m));
-    std::string mixed = mixed_separator_grid(3000, m, 0.5, 83);
+    std::string mixed = mixed_separator_grid(3000, m, 0.3, 83);
     mixed.insert(mixed.find('\n') + 1 + static_cast<std::size_t>(m), "01");
-    EXPECT_EQ(plan_of_solving(mixed, 0, true).narrow, narrow::Mode::chunks);
-    const std::string longer = random_grid(3000, m, 0.5, 84, [](int) { return "01\n"; });
-    EXPECT_NE(plan_of_solving(longer, 0, true).narrow, narrow::Mode::chunks);
+    const TablePlan broken = plan_of_solving(mixed, 0, true);
+    EXPECT_EQ(broken.narrow, narrow::Mode::chunks);
+    EXPECT_FALSE(broken.chunks_at_stride);
+    const std::string longer = random_grid(3000, m, 0.3, 84, [](int) { return "01\n"; });
+    const TablePlan kept = plan_of_solving(longer, 0, true);
+    EXPECT_EQ(kept.narrow == narrow::Mode::chunks, kind == narrow_vectors);
+    EXPECT_EQ(kept.chunks_at_stride, kind == narrow_vectors);
   }
-  // At one stride: long runs (of more than 4 cells) per row, against the
-  // chunks a row has less one.
   struct AtAStride {
     int m;
     double density;
-    bool in_chunks;  // where positions come a bit at a time
+    bool in_chunks[3];  // by Kind
   };
-  for (const AtAStride &c :
-       {AtAStride{20, 0.9, true}, AtAStride{33, 0.9, true}, AtAStride{44, 0.85, true},
-        AtAStride{33, 0.5, false}, AtAStride{20, 0.99, false}, AtAStride{64, 0.9, false}}) {
+  for (const AtAStride &c : {
+           AtAStride{24, 0.8, {true, true, true}},      // 1.6 long runs a row, 4.8 zeros
+           AtAStride{40, 0.9, {true, true, false}},     // no windows, 3.6 runs a row, 2.1 long
+           AtAStride{48, 0.7, {true, true, false}},     // 2.4 long runs a row, windows
+           AtAStride{64, 0.65, {true, true, false}},    // 2.6
+           AtAStride{64, 0.8, {true, true, false}},     // six chunks
+           AtAStride{33, 0.5, {true, false, false}},    // 0.5 long runs a row
+           AtAStride{48, 0.3, {true, false, false}},    // 0.08
+           AtAStride{33, 0.97, {false, false, false}},  // a zero a row
+           AtAStride{20, 0.99, {false, false, false}},
+       }) {
     SCOPED_TRACE("at one stride, m = " + std::to_string(c.m) + ", density " +
                  std::to_string(c.density));
     const std::string crlf = random_grid(3000, c.m, c.density, 82, [](int) { return "\r\n"; });
-    EXPECT_EQ(plan_of_solving(crlf, 0, true).narrow == narrow::Mode::chunks,
-              c.in_chunks && !vector_positions);
+    const TablePlan plan = plan_of_solving(crlf, 0, true);
+    EXPECT_EQ(plan.narrow == narrow::Mode::chunks, c.in_chunks[kind]);
+    EXPECT_EQ(plan.chunks_at_stride, c.in_chunks[kind]);
   }
+  // Rows of one long run among zeros, at a random place: the runs' kernel
+  // finds one run a row, fewer than chunks.
+  std::mt19937_64 rng(85);
+  const std::string one_run = grid_text(3000, 64, [&](int) {
+    const int at = static_cast<int>(rng() % 32);
+    return zeros(at) + ones(32) + zeros(32 - at);
+  });
+  EXPECT_EQ(plan_of_solving(one_run, 0, true).narrow, narrow::Mode::runs);
 }
 
 // Wide rows found by zeros take the first few zeros of a word without a
