@@ -1493,13 +1493,14 @@ const int windows_narrow_below = narrow::kAllNarrowBelow;
 
 // Rows at one stride in chunks, taken at the stride, over their runs with
 // windows, on 20 MB grids of 24 to 64 columns at densities 0.1 to 0.8
-// (bench/interleave 7 and 9): SSE2 0.63 to 0.99 at every density; AVX2
-// 0.82 to 0.96 with 0.3 runs longer than the windows a chunk or more
-// (density 0.6 to 0.8), about 1.0 (0.92 to 1.07) at density 0.5 with
-// 0.15, and 1.03 to 1.29 at 0.1 and 0.3, whose runs are nearly all within
-// the windows; AVX-512 0.88 to 0.94 with 0.7 a chunk or more, 1.0 to 1.13
-// with fewer. NEON and the portable set, whose vectors are as narrow as
-// SSE2's or narrower, take SSE2's rule, unmeasured.
+// (bench/interleave 7 and 9): SSE2 0.67 to 0.99 at every density; AVX2
+// 0.80 to 0.98 with 0.3 runs longer than the windows a chunk or more
+// (density 0.6 to 0.8; but 1.02 and 1.08 at 64 columns and 0.6, just past
+// the share), about 1.0 (0.92 to 1.07) at density 0.5 with 0.15, and 1.03
+// to 1.29 at 0.1 and 0.3, whose runs are nearly all within the windows;
+// AVX-512 0.94 to 1.0 with 0.55 to 0.6 a chunk, 1.02 to 1.13 with fewer.
+// NEON and the portable set, whose vectors are as narrow as SSE2's or
+// narrower, take SSE2's rule, unmeasured.
 #if KERNELS_AVX512
 const int chunks_long_tenths = 7;
 #elif VECTOR_LAYER_AVX2
