@@ -84,6 +84,20 @@ std::string mixed_separator_grid(int n, int m, double density, unsigned seed, in
                      [&](int i) { return i < from ? "\n" : separators[rng() % 7]; });
 }
 
+// n random rows of m cells followed by LF or CRLF in stretches of 1 to 70
+// rows (drawn from stretch_seed), a stretch's separator LF where the rows
+// before it are even in number: two strides that change every few rows.
+std::string two_stride_grid(int n, int m, double density, unsigned seed, unsigned stretch_seed) {
+  std::mt19937_64 rng(stretch_seed);
+  std::vector<std::string> separators;
+  while (separators.size() < static_cast<std::size_t>(n)) {
+    const std::size_t rows = 1 + rng() % 70;
+    separators.insert(separators.end(), rows, separators.size() % 2 == 0 ? "\n" : "\r\n");
+  }
+  return random_grid(n, m, density, seed,
+                     [&separators](int i) { return separators[static_cast<std::size_t>(i)]; });
+}
+
 // The same after rows enough at one stride that the plan, which samples
 // the first rows, sees none of the changes: rows of 17 to 64 cells whose
 // separators change among those go in chunks (see narrow_state.h), the
@@ -273,18 +287,7 @@ const FastPathCase kCases[] = {
     // a period, counted word by word, and longer ones, and folds of the
     // counters inside a batch, after which its rest may be counted word by
     // word from the middle of its period.
-    {"narrow_windows_in_short_batches",
-     [] {
-       std::mt19937_64 rng(13);
-       std::vector<std::string> separators;
-       while (separators.size() < 60000) {
-         const std::size_t rows = 1 + rng() % 70;
-         const char *separator = separators.size() % 2 == 0 ? "\n" : "\r\n";
-         separators.insert(separators.end(), rows, separator);
-       }
-       return random_grid(60000, 33, 0.3, 14,
-                          [separators](int i) { return separators[static_cast<std::size_t>(i)]; });
-     },
+    {"narrow_windows_in_short_batches", [] { return two_stride_grid(60000, 33, 0.3, 14, 13); },
      kReference},
     // Windows of rows whose separators change from row to row, which are
     // copied into batches of one layout: at the narrowest width that are,
@@ -355,18 +358,7 @@ const FastPathCase kCases[] = {
     // stride before the separators change every few rows; a run in some
     // rows decides the answer.
     {"narrow_chunks_at_changing_strides",
-     [] {
-       std::mt19937_64 rng(15);
-       std::vector<std::string> separators;
-       while (separators.size() < 20000) {
-         const std::size_t rows = 1 + rng() % 70;
-         separators.insert(separators.end(), rows, separators.size() % 2 == 0 ? "\n" : "\r\n");
-       }
-       return with_run_in_some_rows(
-           random_grid(20000, 40, 0.8, 16,
-                       [separators](int i) { return separators[static_cast<std::size_t>(i)]; }),
-           9, 31, 24);
-     },
+     [] { return with_run_in_some_rows(two_stride_grid(20000, 40, 0.8, 16, 15), 9, 31, 24); },
      kReference},
     {"narrow_chunks_mixed_after_a_stride",
      [] { return with_run_in_some_rows(mixed_after_a_stride(20000, 30, 0.8, 17), 2, 27, 25); },
