@@ -1826,13 +1826,25 @@ int flatten_word_starts(int words) {
   return count;
 }
 
+// flatten_word_starts for rows of m cells, taking without a branch as many
+// starts as a 64-byte stretch can hold, at most 8 (see kFewStartsFrom and
+// kTwoStartsFrom).
+inline int flatten_row_starts(int words, int m) {
+  return with_unrolled(m < kFewStartsFrom   ? 8
+                       : m < kTwoStartsFrom ? 4
+                                            : 2,
+                       [&](auto u) {
+                         constexpr int U = decltype(u)::kValue;
+                         return flatten_word_starts<U>(words);
+                       });
+}
+
 // record_words for rows of more than narrow::kPatternsUpTo cells, from the
 // batch's bits: in chunks.
 std::int64_t chunked_words(const char *p, int words, int m, std::int64_t max_rows,
                            const char **after) {
   static_assert(kFewStartsFrom <= narrow::kPatternsUpTo + 1, "64 bytes start 4 rows at most");
-  const int count =
-      m >= kTwoStartsFrom ? flatten_word_starts<2>(words) : flatten_word_starts<4>(words);
+  const int count = flatten_row_starts(words, m);
   const int rows = max_rows < count ? static_cast<int>(max_rows) : count;
   const std::int64_t taken = chunked_rows<false>(batch_bounds, 0, rows, m);
   if (taken > 0) *after = p + batch_bounds[taken - 1] + m;
@@ -1890,10 +1902,7 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
     // Without the instruction, the popcount of every word cost more than
     // the mispredictions (SSE2 1.04 to 1.05 at 8 and 10 cells).
     const std::int32_t *const starts = batch_bounds;
-    const int count = with_unrolled(m < kFewStartsFrom ? 8 : 4, [&](auto u) {
-      constexpr int U = decltype(u)::kValue;
-      return flatten_word_starts<U>(words);
-    });
+    const int count = flatten_row_starts(words, m);
     const int rows = max_rows < count ? static_cast<int>(max_rows) : count;
     for (; taken < rows; ++taken) {
       const int x = starts[taken];
