@@ -39,6 +39,10 @@ std::uint32_t interval_bits(int l, int d) {
   return ((std::uint32_t{2} << d) - 1) << l;
 }
 
+// Rows of 65 to 127 cells at one stride are found by zeros only where they
+// hold fewer than one zero in this many cells (see plan).
+constexpr int kRowZerosEvery = 12;
+
 // Whether the runs of rows found by zeros cost less taken from the marks of
 // whole batches (see count_batch_runs_by_marks) than row by row. Row by row,
 // each word of a row writes its positions and the row's loop costs about
@@ -192,8 +196,25 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool v
     // an increment; the zeros would also count the runs the windows took.
     // Where positions come a vector at a time, both ends measured faster
     // (m = 31, density 0.9: the zeros took 1.16 times as long; 0.9 of the
-    // time with AVX2).
-    by_zeros = windows == 0 && few_zeros && !vector_positions;
+    // time with AVX2). Zeros are taken row by row, both ends from the bits
+    // of a whole batch. A row of two 64-bit words, the second not whole,
+    // pays a loop and a word of positions for its last few cells, so there
+    // both ends cost less where a row holds a zero in kRowZerosEvery cells
+    // or more. bench/interleave 9 to 15, both ends over zeros, AVX2 and
+    // SSE2, rows at one stride, three to five runs each: density 0.9 at 65
+    // and 66 columns 0.81 to 0.98, at 70 to 100 0.81 to 1.06 (median
+    // 0.98); density 0.92 at 70 columns 0.96 and 0.90; density 0.94 and
+    // 0.95 at 65 to 200 columns 1.04 to 1.15. Wider rows gained less in
+    // time (0.88 to 1.08 at 128 to 255 columns, density 0.9) and cost more
+    // instructions (callgrind, AVX2: 1.08 at 129 columns, 1.26 at 255,
+    // where at 65 columns 0.94), so they keep the zeros. So do rows whose
+    // strides break in the sample: their batches are short, and both ends
+    // gained nothing (density 0.9 at 65 to 150 columns, a new separator
+    // every few rows: 0.97 to 1.05).
+    const bool two_words = m > 64 && m < 128;
+    const bool rows_pay =
+        !two_words || strides_break || kRowZerosEvery * sample.zeros < m * sample.rows;
+    by_zeros = windows == 0 && few_zeros && !vector_positions && rows_pay;
     zeros_unrolled = unrolled_positions(zeros, m, 64);
     last_zeros_unrolled = unrolled_positions(zeros, m, m - (m - 1) / 64 * 64);
     // A batch's marks, its zeros and the ends of its rows, come about m + 1

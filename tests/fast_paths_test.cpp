@@ -384,6 +384,11 @@ const FastPathCase kCases[] = {
     {"narrow_runs_mixed_65",
      [] { return with_run_in_some_rows(mixed_separator_grid(8000, 65, 0.9, 40), 10, 62, 8); },
      kReference},
+    // A zero every 10 cells: from both ends; every 14 or 20, by zeros (on
+    // kernel sets that take positions a bit at a time).
+    {"narrow_runs_mixed_65_by_zeros",
+     [] { return with_run_in_some_rows(mixed_separator_grid(8000, 65, 0.93, 41), 10, 65, 8); },
+     kReference},
     {"narrow_runs_mixed_128",
      [] { return with_run_in_some_rows(mixed_separator_grid(6000, 128, 0.9, 56), 60, 125, 9); },
      kReference},
@@ -443,6 +448,12 @@ const FastPathCase kCases[] = {
      [] {
        return with_run_in_some_rows(
            long_separator_grid(3000, 100, 0.9, 50, "\n" + std::string(449, ' ')), 20, 97, 9);
+     },
+     kReference},
+    {"narrow_rows_padded_past_the_strides_by_zeros",
+     [] {
+       return with_run_in_some_rows(
+           long_separator_grid(3000, 100, 0.95, 51, "\n" + std::string(449, ' ')), 20, 100, 10);
      },
      kReference},
     {"longest_separators_taken_in_bulk",
@@ -964,6 +975,17 @@ const PlanCase kPlans[] = {
      narrow::Mode::runs, 8, 8},
     {"dense_past_a_word", 65, [](int m) { return random_row(m, 0.9, 9); }, 0, false, true, false,
      narrow::Mode::runs, 8, 2},
+    // Rows of 65 to 127 cells are found by zeros row by row only where a
+    // zero comes every 12 cells or less often, and otherwise from both
+    // ends; wider rows by zeros.
+    {"zeros_of_rows_past_a_word", 100, [](int m) { return repeated("111111111110", m); }, 0, false,
+     true, false, narrow::Mode::runs, 8, 8},
+    {"ends_of_rows_past_a_word", 100, [](int m) { return repeated("11111111110", m); }, 0, false,
+     false, false, narrow::Mode::runs},
+    {"ends_of_rows_just_past_a_word", 65, [](int m) { return repeated("11111110", m); }, 0, false,
+     false, false, narrow::Mode::runs},
+    {"zeros_of_rows_past_two_words", 129, [](int m) { return repeated("11111111110", m); }, 0,
+     false, true, false, narrow::Mode::runs, 8, 2},
     {"long_runs_among_zeros", 100, [](int m) { return repeated("1111100000", m); }, 0, false, false,
      false, narrow::Mode::runs, 0, 0, -1, -1, false, 16},
     // From both ends, a batch word's marks of the runs the windows leave: 16
@@ -1117,6 +1139,32 @@ TEST_P(SampledPlans, FirstRowUnlikeTheRestGetsTheirPlan) {
 INSTANTIATE_TEST_SUITE_P(Samples, SampledPlans,
                          ::testing::Combine(::testing::ValuesIn(kSamples), every_kernel_set()),
                          SampledPlans::name);
+
+// Narrow rows of more than 64 cells without windows are found by zeros,
+// where kernels take positions a bit at a time, unless they have 65 to 127
+// cells at one stride with a zero in 12 cells or more: then from both
+// ends, from the bits of whole batches. Rows whose separators change keep
+// the zeros. The answers agree with the reference either way.
+class ZerosPastAWord : public OnEveryKernelSet {};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ZerosPastAWord, every_kernel_set(), kernel_name);
+
+TEST_P(ZerosPastAWord, AtOneStrideOnlyWhereZerosAreFew) {
+  const bool bits = !*kernel_set(GetParam()).vector_positions;
+  for (const int m : {65, 80, 129, 250}) {
+    SCOPED_TRACE("m = " + std::to_string(m));
+    for (const double density : {0.9, 0.95}) {
+      SCOPED_TRACE("density " + std::to_string(density));
+      const TablePlan strided =
+          plan_of_solving(random_grid(3000, m, density, 90, [](int) { return "\n"; }), 0, true);
+      EXPECT_EQ(strided.narrow, narrow::Mode::runs);
+      EXPECT_EQ(strided.by_zeros, bits && (density > 0.92 || m >= 128));
+      const TablePlan mixed = plan_of_solving(mixed_separator_grid(3000, m, density, 91), 0, true);
+      EXPECT_EQ(mixed.narrow, narrow::Mode::runs);
+      EXPECT_EQ(mixed.by_zeros, bits);
+    }
+  }
+}
 
 // From 256 columns on, a grid whose runs are counted with windows goes to
 // the narrow table as far as the kernel set takes such grids, when its
