@@ -629,6 +629,10 @@ std::int64_t best_area(std::int32_t m) {
   return best;
 }
 
+std::int32_t widest_count(int d) {
+  return widest[d];
+}
+
 std::int64_t run_cell(int d, int a) {
   return std::int64_t{d + 1} * stride + a;
 }

@@ -95,6 +95,10 @@ void accumulate_runs(std::int32_t m);
 // The best count times width; 64-bit, since it can reach n * m.
 std::int64_t best_area(std::int32_t m);
 
+// For tests: after accumulate_runs, the largest number of rows that are all
+// ones on an interval of d + 1 cells, for d < m.
+std::int32_t widest_count(int d);
+
 // The offset in cou of cell (d, a), in the layout the plan chose.
 std::int64_t run_cell(int d, int a);
 

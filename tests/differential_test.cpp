@@ -104,6 +104,7 @@ TEST_P(Differential, WideGridsMatchTheReference) {
       ASSERT_EQ(got.answer, reference.answer)
           << "m = " << m << ", n = " << n << ", density " << density << ", line end "
           << (round % 2 ? "CRLF" : "LF");
+      ASSERT_EQ(got.widest, reference.widest) << "m = " << m << ", n = " << n;
     }
   }
 }

@@ -197,6 +197,13 @@ const FastPathCase kCases[] = {
            600, 300, [](int i) { return i == 0 ? repeated("10", 300) : zeros(300); }, "\r\n");
      },
      1},
+    // The direct counts of the last columns: every row ends in four ones,
+    // so the count of each direct width is largest at its last start.
+    {"direct_counts_at_the_last_column",
+     [] {
+       return with_shared_run(random_grid(3000, 600, 0.5, 61, [](int) { return "\n"; }), 596, 600);
+     },
+     kReference},
     // Bulk rows: a batch after a CRLF gap starts on the next row's first
     // cell, and no batch takes a row past n.
     {"bulk_rows_after_crlf_gaps",
@@ -729,6 +736,7 @@ TEST_P(FastPaths, AgreeWithTheKnownAnswerAndTheReference) {
     const SolveResult got = solve_text(text, chunk);
     ASSERT_EQ(got.status, kStatusOk) << got.message;
     EXPECT_EQ(got.answer, reference.answer) << "fill chunk " << chunk;
+    EXPECT_EQ(got.widest, reference.widest) << "fill chunk " << chunk;
   }
 }
 

@@ -345,6 +345,7 @@ TEST_P(ScaleDifferential, LargeGridsMatchTheReference) {
       EXPECT_EQ(got.status, kStatusOk) << what << ": " << got.message;
       EXPECT_EQ(got.answer, reference.answer) << what << ": the program answers " << got.answer
                                               << ", the reference table " << reference.answer;
+      EXPECT_EQ(got.widest, reference.widest) << what << ": the count of some width";
     }
   }
 }

@@ -1,5 +1,8 @@
 #include "solve_helpers.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "reader.h"
 #include "reference_table.h"
 #include "run_table.h"
@@ -12,9 +15,20 @@ std::string kernel_name(const ::testing::TestParamInfo<int> &info) {
 
 namespace {
 
+// The column count of text's header, or 0 where it has none in range.
+// (strtoll, not sscanf, which measures the whole text first.)
+int header_columns(const std::string &text) {
+  char *after_n = nullptr;
+  std::strtoll(text.c_str(), &after_n, 10);
+  char *after_m = nullptr;
+  const long long m = std::strtoll(after_n, &after_m, 10);
+  if (after_m == after_n || m < 1 || m > kMaxColumns) return 0;
+  return static_cast<int>(m);
+}
+
 SolveResult solve_with(int (*solver)(std::int64_t *), const std::string &text, std::size_t chunk) {
   start_memory_input(text.data(), text.size(), chunk);
-  SolveResult result{kStatusOk, -1, ""};
+  SolveResult result{kStatusOk, -1, "", {}};
   result.status = solver(&result.answer);
   if (result.status != kStatusOk) result.message = reader_message();
   return result;
@@ -24,12 +38,26 @@ SolveResult solve_with(int (*solver)(std::int64_t *), const std::string &text, s
 
 SolveResult solve_text(const std::string &text, std::size_t chunk) {
   SolveResult result = solve_with(solve, text, chunk);
+  if (result.status == kStatusOk) {
+    for (int d = 0; d < header_columns(text); ++d) result.widest.push_back(widest_count(d));
+  }
   clear_table();
   return result;
 }
 
 SolveResult reference_solve_text(const std::string &text, std::size_t chunk, int m_to_clear) {
   SolveResult result = solve_with(reference::solve, text, chunk);
+  if (result.status == kStatusOk) {
+    const int m = header_columns(text);
+    result.widest.assign(static_cast<std::size_t>(m), 0);
+    // Along the rows of the table, which lie one after another in memory.
+    for (int l = 0; l < m; ++l) {
+      for (int r = l; r < m; ++r) {
+        std::int32_t &most = result.widest[static_cast<std::size_t>(r - l)];
+        most = std::max(most, reference::cou[l][r]);
+      }
+    }
+  }
   reference::clear_table(m_to_clear);
   return result;
 }

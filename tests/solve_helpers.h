@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "memory_source.h"
 
@@ -52,6 +53,9 @@ struct SolveResult {
   int status;
   std::int64_t answer;
   std::string message;  // the reader's message when status is not kStatusOk
+  // For a grid solved, the most rows all ones on an interval of d + 1 cells,
+  // at [d]: every width's count, which the answer alone may not show.
+  std::vector<std::int32_t> widest;
 };
 
 // Runs the program's solve() on text and clears the table afterwards.
