@@ -19,10 +19,10 @@ namespace {
 // (strtoll, not sscanf, which measures the whole text first.)
 int header_columns(const std::string &text) {
   char *after_n = nullptr;
-  std::strtoll(text.c_str(), &after_n, 10);
+  const long long n = std::strtoll(text.c_str(), &after_n, 10);
   char *after_m = nullptr;
   const long long m = std::strtoll(after_n, &after_m, 10);
-  if (after_m == after_n || m < 1 || m > kMaxColumns) return 0;
+  if (after_n == text.c_str() || n < 0 || after_m == after_n || m < 1 || m > kMaxColumns) return 0;
   return static_cast<int>(m);
 }
 
