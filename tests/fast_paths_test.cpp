@@ -1062,16 +1062,20 @@ INSTANTIATE_TEST_SUITE_P(FirstRows, Plans,
                          ::testing::Combine(::testing::ValuesIn(kPlans), every_kernel_set()),
                          Plans::name);
 
-// The plan solve() leaves for text, the answer checked on the way against
-// the reference table when asked to; the table is cleared afterwards.
+// The plan solve() leaves for text, the answer and every width's count
+// checked on the way against the reference table when asked to; the table
+// is cleared afterwards.
 TablePlan plan_of_solving(const std::string &text, std::size_t chunk = 0, bool check = false) {
   start_memory_input(text.data(), text.size(), chunk);
   std::int64_t answer = -1;
   EXPECT_EQ(solve(&answer), kStatusOk);
   const TablePlan plan = table_plan();
+  const std::vector<std::int32_t> widest = widest_counts(text);
   clear_table();
   if (check) {
-    EXPECT_EQ(answer, reference_solve_text(text, 0, kMaxColumns).answer);
+    const SolveResult reference = reference_solve_text(text, 0, kMaxColumns);
+    EXPECT_EQ(answer, reference.answer);
+    EXPECT_EQ(widest, reference.widest);
   }
   return plan;
 }

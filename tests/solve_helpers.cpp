@@ -36,11 +36,15 @@ SolveResult solve_with(int (*solver)(std::int64_t *), const std::string &text, s
 
 }  // namespace
 
+std::vector<std::int32_t> widest_counts(const std::string &text) {
+  std::vector<std::int32_t> widest(static_cast<std::size_t>(header_columns(text)));
+  for (std::size_t d = 0; d < widest.size(); ++d) widest[d] = widest_count(static_cast<int>(d));
+  return widest;
+}
+
 SolveResult solve_text(const std::string &text, std::size_t chunk) {
   SolveResult result = solve_with(solve, text, chunk);
-  if (result.status == kStatusOk) {
-    for (int d = 0; d < header_columns(text); ++d) result.widest.push_back(widest_count(d));
-  }
+  if (result.status == kStatusOk) result.widest = widest_counts(text);
   clear_table();
   return result;
 }

@@ -58,6 +58,10 @@ struct SolveResult {
   std::vector<std::int32_t> widest;
 };
 
+// The table's largest count of each width, as in SolveResult::widest, for
+// the grid of text that solve() has just solved, before the table is cleared.
+std::vector<std::int32_t> widest_counts(const std::string &text);
+
 // Runs the program's solve() on text and clears the table afterwards.
 SolveResult solve_text(const std::string &text, std::size_t chunk = 0);
 
