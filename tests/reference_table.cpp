@@ -40,6 +40,15 @@ std::int64_t best_area(std::int32_t m) {
   return best;
 }
 
+void widest_counts(std::int32_t m, std::int32_t *widest) {
+  for (std::int32_t d = 0; d < m; ++d) widest[d] = 0;
+  for (std::int32_t l = 0; l < m; ++l) {
+    for (std::int32_t r = l; r < m; ++r) {
+      if (cou[l][r] > widest[r - l]) widest[r - l] = cou[l][r];
+    }
+  }
+}
+
 void clear_table(std::int32_t m) {
   if (m > kTableSize) m = kTableSize;
   for (std::int32_t l = 0; l < m; ++l)

@@ -23,6 +23,9 @@ void record_row(std::int32_t m);
 void accumulate_runs(std::int32_t m);
 // Scores are counts times widths and can exceed 32 bits when n * m >= 2^31.
 std::int64_t best_area(std::int32_t m);
+// After accumulate_runs: widest[d], for d < m, is the most rows all ones on
+// an interval of d + 1 cells.
+void widest_counts(std::int32_t m, std::int32_t *widest);
 
 // Zeroes every cell a grid of m columns can have touched. The program never
 // needs it; tests and fuzzers that solve many grids in one process do.

@@ -1,8 +1,5 @@
 #include "solve_helpers.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "reader.h"
 #include "reference_table.h"
 #include "run_table.h"
@@ -15,15 +12,13 @@ std::string kernel_name(const ::testing::TestParamInfo<int> &info) {
 
 namespace {
 
-// The column count of text's header, or 0 where it has none in range.
-// (strtoll, not sscanf, which measures the whole text first.)
+// The column count of text's header as the reader takes it, or 0 where the
+// header is not one or has no columns. Restarts the reader on text.
 int header_columns(const std::string &text) {
-  char *after_n = nullptr;
-  const long long n = std::strtoll(text.c_str(), &after_n, 10);
-  char *after_m = nullptr;
-  const long long m = std::strtoll(after_n, &after_m, 10);
-  if (after_n == text.c_str() || n < 0 || after_m == after_n || m < 1 || m > kMaxColumns) return 0;
-  return static_cast<int>(m);
+  start_memory_input(text.data(), text.size());
+  std::int32_t n = 0;
+  std::int32_t m = 0;
+  return read_header(&n, &m) == kStatusOk && m > 0 ? m : 0;
 }
 
 SolveResult solve_with(int (*solver)(std::int64_t *), const std::string &text, std::size_t chunk) {
@@ -52,15 +47,8 @@ SolveResult solve_text(const std::string &text, std::size_t chunk) {
 SolveResult reference_solve_text(const std::string &text, std::size_t chunk, int m_to_clear) {
   SolveResult result = solve_with(reference::solve, text, chunk);
   if (result.status == kStatusOk) {
-    const int m = header_columns(text);
-    result.widest.assign(static_cast<std::size_t>(m), 0);
-    // Along the rows of the table, which lie one after another in memory.
-    for (int l = 0; l < m; ++l) {
-      for (int r = l; r < m; ++r) {
-        std::int32_t &most = result.widest[static_cast<std::size_t>(r - l)];
-        most = std::max(most, reference::cou[l][r]);
-      }
-    }
+    result.widest.resize(static_cast<std::size_t>(header_columns(text)));
+    reference::widest_counts(static_cast<std::int32_t>(result.widest.size()), result.widest.data());
   }
   reference::clear_table(m_to_clear);
   return result;
