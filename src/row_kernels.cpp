@@ -1754,8 +1754,9 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
 // Rows of at most this many cells are taken by record_words a word of bits
 // at a time, as m (m + 1) / 2 interval counts, rather than a row at a time:
 // about 3 instructions an interval, with a popcount instruction, against
-// about 15 a row. Without one, a popcount is about 12.
-constexpr int kWordIntervalsUpTo = vec::kPopcountInstruction ? 5 : 3;
+// about 15 a row. Without one, a popcount is about 12, or about 7 where its
+// bits are tallied two words a vector (see vec::tally_bits).
+constexpr int kWordIntervalsUpTo = vec::kPopcountInstruction ? 5 : vec::kBitTallies ? 4 : 3;
 // From this many cells on, a word and its separator take at least 17
 // bytes, so 64 bytes hold at most 4 word starts, which flatten takes
 // without a branch.
@@ -1779,6 +1780,29 @@ static_assert(kWordIntervalsUpTo <= 5, "record_words has a case for every width"
 template <int M>
 inline std::int64_t take_word_intervals(int words, std::int64_t max_rows, int *last) {
   std::uint32_t counts[M][M] = {};
+  // Without a popcount instruction, the intervals' bits are tallied two
+  // intervals a tally, in the order of the loops below, and added into
+  // counts before a tally's bytes could wrap.
+  constexpr int kTallies = (M * (M + 1) / 2 + 1) / 2;
+  vec::BitTally tallies[vec::kBitTallies ? kTallies : 1];
+  int tallied = 0;  // words in the tallies
+  const auto add_tallies = [&]() __attribute__((always_inline)) {
+    if constexpr (vec::kBitTallies) {
+      std::uint64_t totals[2 * kTallies];
+      for (int k = 0; k < kTallies; ++k) {
+        vec::bit_totals(tallies[k], &totals[2 * k], &totals[2 * k + 1]);
+        tallies[k] = vec::no_bit_tally();
+      }
+      int i = 0;
+      for (int l = 0; l < M; ++l) {
+        for (int r = l; r < M; ++r) counts[r - l][l] += static_cast<std::uint32_t>(totals[i++]);
+      }
+      tallied = 0;
+    }
+  };
+  if constexpr (vec::kBitTallies) {
+    for (vec::BitTally &tally : tallies) tally = vec::no_bit_tally();
+  }
   std::int64_t taken = 0;
   std::uint64_t before = 1;  // whether the byte before the word of bits is whitespace
   for (int t = 0; t < words && taken < max_rows; ++t) {
@@ -1795,11 +1819,27 @@ inline std::int64_t take_word_intervals(int words, std::int64_t max_rows, int *l
     if (count > 0) {
       std::uint64_t one_at[M];
       for (int j = 0; j < M; ++j) one_at[j] = ~bits_at(batch_zeros, 64 * t + j);
-      for (int l = 0; l < M; ++l) {
-        std::uint64_t all_ones = rows;
-        for (int r = l; r < M; ++r) {
-          all_ones &= one_at[r];
-          counts[r - l][l] += static_cast<std::uint32_t>(vec::popcount(all_ones));
+      if constexpr (vec::kBitTallies) {
+        std::uint64_t all_ones[2 * kTallies];
+        all_ones[2 * kTallies - 1] = 0;
+        int i = 0;
+        for (int l = 0; l < M; ++l) {
+          for (int r = l; r < M; ++r) {
+            all_ones[i] = (r == l ? rows : all_ones[i - 1]) & one_at[r];
+            ++i;
+          }
+        }
+        for (int k = 0; k < kTallies; ++k) {
+          tallies[k] = vec::tally_bits(tallies[k], all_ones[2 * k], all_ones[2 * k + 1]);
+        }
+        if (++tallied == vec::kBitTallyWords) add_tallies();
+      } else {
+        for (int l = 0; l < M; ++l) {
+          std::uint64_t all_ones = rows;
+          for (int r = l; r < M; ++r) {
+            all_ones &= one_at[r];
+            counts[r - l][l] += static_cast<std::uint32_t>(vec::popcount(all_ones));
+          }
         }
       }
       taken += count;
@@ -1807,6 +1847,7 @@ inline std::int64_t take_word_intervals(int words, std::int64_t max_rows, int *l
     }
     if (short_words != 0) break;
   }
+  if (tallied > 0) add_tallies();
   for (int d = 0; d < M; ++d) {
     for (int l = 0; l + d < M; ++l) narrow::word_window_count[d][l] += counts[d][l];
   }

@@ -546,6 +546,54 @@ VEC_INLINE int popcount(std::uint64_t v) {
   return static_cast<int>((v * 0x0101010101010101u) >> 56);
 }
 
+// Set bits counted two words at a time, where there is no popcount
+// instruction but there are vectors: a tally holds, for each of its two
+// halves, the set bits of every byte of the words added there, and
+// bit_totals sums its bytes. A loop that wants only the totals of many
+// popcounts pays a popcount's last steps (a multiply and a shift) once per
+// kBitTallyWords words, and takes two words per vector step: 8 bits a byte
+// for each word, so kBitTallyWords words fit in a byte.
+#if VECTOR_LAYER_SSE2
+constexpr bool kBitTallies = !kPopcountInstruction;
+constexpr int kBitTallyWords = 255 / 8;
+using BitTally = __m128i;
+VEC_INLINE BitTally no_bit_tally() {
+  return _mm_setzero_si128();
+}
+VEC_INLINE BitTally tally_bits(BitTally t, std::uint64_t low, std::uint64_t high) {
+  __m128i v = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
+  v = _mm_sub_epi8(v, _mm_and_si128(_mm_srli_epi64(v, 1), _mm_set1_epi8(0x55)));
+  v = _mm_add_epi8(_mm_and_si128(v, _mm_set1_epi8(0x33)),
+                   _mm_and_si128(_mm_srli_epi64(v, 2), _mm_set1_epi8(0x33)));
+  v = _mm_and_si128(_mm_add_epi8(v, _mm_srli_epi64(v, 4)), _mm_set1_epi8(0x0F));
+  return _mm_add_epi8(t, v);
+}
+VEC_INLINE void bit_totals(BitTally t, std::uint64_t *low, std::uint64_t *high) {
+  const __m128i sums = _mm_sad_epu8(t, _mm_setzero_si128());
+  *low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums));
+  *high = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+}
+#else
+// Elsewhere a popcount is one instruction, or there are no vectors: a tally
+// is the two totals themselves.
+constexpr bool kBitTallies = false;
+constexpr int kBitTallyWords = 255 / 8;
+struct BitTally {
+  std::uint64_t low, high;
+};
+VEC_INLINE BitTally no_bit_tally() {
+  return {0, 0};
+}
+VEC_INLINE BitTally tally_bits(BitTally t, std::uint64_t low, std::uint64_t high) {
+  return {t.low + static_cast<std::uint64_t>(popcount(low)),
+          t.high + static_cast<std::uint64_t>(popcount(high))};
+}
+VEC_INLINE void bit_totals(BitTally t, std::uint64_t *low, std::uint64_t *high) {
+  *low = t.low;
+  *high = t.high;
+}
+#endif
+
 // The zero bits below v's lowest set bit; for v = 0 any number up to 64.
 // BMI's instruction defines 64; elsewhere the top bit stands in for a set
 // bit, at the cost of an OR.

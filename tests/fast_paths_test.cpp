@@ -584,14 +584,21 @@ const FastPathCase kCases[] = {
        return random_grid(40000, 6, 0.8, 10, [&](int i) { return separators[(i * 5 / 2) % 5]; });
      },
      kReference},
-    // The rows of up to 5 cells (3 without a popcount instruction) that
-    // start in a word of bits, counted at once by interval; the widths on
-    // either side of both bounds, and rows past n.
+    // The rows of up to 5 cells (4 with SSE2, whose popcounts are tallied
+    // in vectors; 3 on the portable set) that start in a word of bits,
+    // counted at once by interval; the widths on either side of the bounds,
+    // and rows past n.
     {"narrow_word_intervals_2", [] { return mixed_separator_grid(40000, 2, 0.7, 27); }, kReference},
     {"narrow_word_intervals_3", [] { return mixed_separator_grid(40000, 3, 0.7, 28); }, kReference},
     {"narrow_word_intervals_4", [] { return mixed_separator_grid(40000, 4, 0.8, 29); }, kReference},
     {"narrow_word_intervals_5", [] { return mixed_separator_grid(40000, 5, 0.8, 30); }, kReference},
     {"narrow_word_intervals_6", [] { return mixed_separator_grid(40000, 6, 0.8, 31); }, kReference},
+    // All ones, so that every row sets a bit in every interval: tallies kept
+    // too long would wrap their bytes.
+    {"narrow_word_intervals_of_ones", [] { return mixed_separator_grid(40000, 1, 1.0, 33); },
+     40000},
+    {"narrow_word_intervals_of_ones_4", [] { return mixed_separator_grid(40000, 4, 1.0, 34); },
+     40000 * 4},
     {"narrow_word_intervals_stop_at_n",
      [] {
        std::string text = mixed_separator_grid(30000, 3, 0.6, 32);
