@@ -1788,7 +1788,7 @@ inline std::int64_t take_word_intervals(int words, std::int64_t max_rows, int *l
   int tallied = 0;  // words in the tallies
   const auto add_tallies = [&]() __attribute__((always_inline)) {
     if constexpr (vec::kBitTallies) {
-      std::uint64_t totals[2 * kTallies];
+      std::uint64_t totals[2 * kTallies] = {};
       for (int k = 0; k < kTallies; ++k) {
         vec::bit_totals(tallies[k], &totals[2 * k], &totals[2 * k + 1]);
         tallies[k] = vec::no_bit_tally();
