@@ -553,9 +553,9 @@ VEC_INLINE int popcount(std::uint64_t v) {
 // popcounts pays a popcount's last steps (a multiply and a shift) once per
 // kBitTallyWords words, and takes two words per vector step: 8 bits a byte
 // for each word, so kBitTallyWords words fit in a byte.
+constexpr int kBitTallyWords = 255 / 8;
 #if VECTOR_LAYER_SSE2
 constexpr bool kBitTallies = !kPopcountInstruction;
-constexpr int kBitTallyWords = 255 / 8;
 using BitTally = __m128i;
 VEC_INLINE BitTally no_bit_tally() {
   return _mm_setzero_si128();
@@ -577,7 +577,6 @@ VEC_INLINE void bit_totals(BitTally t, std::uint64_t *low, std::uint64_t *high) 
 // Elsewhere a popcount is one instruction, or there are no vectors: a tally
 // is the two totals themselves.
 constexpr bool kBitTallies = false;
-constexpr int kBitTallyWords = 255 / 8;
 struct BitTally {
   std::uint64_t low, high;
 };
