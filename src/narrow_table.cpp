@@ -159,8 +159,8 @@ bool chunks_pay(int m, bool strides_break, const SampledRows &sample, bool vecto
 
 }  // namespace
 
-Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool vector_positions,
-          int windows_below, bool strides_break, int chunks_long_tenths) {
+Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool wide_by_zeros,
+          bool vector_positions, int windows_below, bool strides_break, int chunks_long_tenths) {
   const int long_runs = sample.long_runs / sample.rows;  // a row, as the others below
   const int short_runs = sample.short_runs / sample.rows;
   const int zeros = sample.zeros / sample.rows;
@@ -223,6 +223,33 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool v
     by_marks =
         by_zeros && marks_beat_rows(m, zeros, zeros_unrolled, last_zeros_unrolled, marks_unrolled);
     if (by_marks) zeros_unrolled = last_zeros_unrolled = marks_unrolled;
+    // Rows without windows that the wide table would take by zeros go
+    // there: it computes their runs' counters in vectors and applies them
+    // in one loop across rows, where this kernel takes each run's column
+    // and increment one by one. That pays from about 150 columns against
+    // this kernel's zeros row by row, and from about 200 against its
+    // batches' marks and its run ends. bench/interleave 9 to 21, wide over
+    // narrow, random rows:
+    // - by zeros row by row (AVX2 and SSE2, density 0.9): 0.93 to 0.99 at
+    //   150 columns, 0.88 to 0.97 at 180 to 255 (LF, CRLF, mixed
+    //   separators, repeated rows, an all-ones first row), 0.91 and 0.93 on
+    //   200 MB of 255 with mixed separators; 1.0 to 1.03 at 129 and 140,
+    //   1.15 to 1.31 at 65 to 80;
+    // - by marks (AVX2 and SSE2, density 0.95 and 0.99): 1.05 to 1.09 at
+    //   150 and density 0.95 (0.92 and 0.94 at 0.99), 0.91 to 1.03 at 200,
+    //   0.82 to 1.01 at 208 to 255;
+    // - from both ends (AVX-512, density 0.9 to 0.99): 1.01 to 1.10 at 150
+    //   to 170, 0.91 to 1.04 at 192 to 224, 0.88 to 0.96 at 255.
+    // Rows that the wide table would take with direct widths stay: at
+    // density 0.85 it took 1.06 to 1.43 of the time at 150 to 255 columns,
+    // but for SSE2 at 255 (0.94).
+    if (windows == 0 && wide_by_zeros &&
+        m >= (by_zeros && !by_marks ? kWideZerosFrom : kWideFrom)) {
+      mode = Mode::none;
+      by_zeros = false;
+      by_marks = false;
+      return mode;
+    }
     // From both ends, two marks a run the windows leave, about m + 1 bytes
     // apart in a batch. A fixed 2 with windows left density 0.8 (7 marks to a
     // word) to the loop past them, whose exit mispredicts, on nearly every

@@ -329,12 +329,14 @@ void plan(const char *cells, int m) {
       first_word != 0 && fits_strides ? *kernels.windows_narrow_below : narrow::kAllNarrowBelow;
   const narrow::SampledRows sampled{sample.rows, runs_longer_than(sample, narrow::kRunWindows),
                                     short_runs, sample.zeros};
+  // The direct widths the wide table would take, which the narrow plan asks.
+  int wide_direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
+  if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, wide_direct)) wide_direct = 0;
   is_narrow = narrow::plan(m, forced_direct < 0 && narrow_stride, sampled, by_zeros,
-                           *kernels.vector_positions, windows_below, strides_break,
-                           *kernels.chunks_long_tenths) != narrow::Mode::none;
+                           by_zeros && wide_direct == 0, *kernels.vector_positions, windows_below,
+                           strides_break, *kernels.chunks_long_tenths) != narrow::Mode::none;
   if (is_narrow) return;
-  direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
-  if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, direct)) direct = 0;
+  direct = wide_direct;
   zeros_unrolled = unrolled_positions(sample.zeros / sample.rows, m, 64, kRowSixteenAbove);
   // A fixed 4 left a random row of density 0.8, with 4 direct widths, about
   // 7 marks a word, and a loop whose exit mispredicted on most words; a

@@ -1170,7 +1170,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, ZerosPastAWord, every_kernel_set(), kernel_nam
 
 TEST_P(ZerosPastAWord, AtOneStrideOnlyWhereZerosAreFew) {
   const bool bits = !*kernel_set(GetParam()).vector_positions;
-  for (const int m : {65, 80, 129, 250}) {
+  for (const int m : {65, 80, 129, 140}) {
     SCOPED_TRACE("m = " + std::to_string(m));
     for (const double density : {0.9, 0.95}) {
       SCOPED_TRACE("density " + std::to_string(density));
@@ -1182,6 +1182,57 @@ TEST_P(ZerosPastAWord, AtOneStrideOnlyWhereZerosAreFew) {
       EXPECT_EQ(mixed.narrow, narrow::Mode::runs);
       EXPECT_EQ(mixed.by_zeros, bits);
     }
+  }
+}
+
+// Rows without windows that the wide table would take by zeros, every run
+// between them, go to it from 150 columns on where the narrow table would
+// take their zeros row by row (kernels that take positions a bit at a
+// time, a zero in about 10 cells), and from 208 where it would take them
+// from its batches' marks (a zero in 50 cells) or from both ends of their
+// runs (kernels that take positions a vector at a time). Rows that the
+// wide table would take otherwise stay narrow: at density 0.8, where it
+// would count direct widths, and with runs of 8 between as many zeros,
+// which it would find from both ends; and so do rows with windows, even
+// where the wide table would take their zeros (runs of 3, which no direct
+// width counts there). The answers agree with the reference either way.
+struct DenseReach {
+  int m;
+  double density;
+  bool mixed;  // separators that change every few rows
+  // Whether the grid stays narrow with positions a bit at a time, and a
+  // vector at a time.
+  bool narrow_bits;
+  bool narrow_vectors;
+  const char *repeated = nullptr;  // every row, in place of random cells
+};
+
+const DenseReach kDenseReach[] = {
+    {149, 0.9, false, true, true},       {150, 0.9, false, false, true},
+    {150, 0.9, true, false, true},       {207, 0.98, false, true, true},
+    {208, 0.98, false, false, false},    {208, 0.9, true, false, false},
+    {255, 0.8, false, true, true},       {255, 0, false, true, true, "1111111100000000"},
+    {255, 0, false, true, true, "1110"},
+};
+
+class DenseRowsReach : public OnEveryKernelSet {};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, DenseRowsReach, every_kernel_set(), kernel_name);
+
+TEST_P(DenseRowsReach, TheWideTableFromTheirWidths) {
+  const bool bits = !*kernel_set(GetParam()).vector_positions;
+  for (const DenseReach &c : kDenseReach) {
+    SCOPED_TRACE("m = " + std::to_string(c.m) + ", density " + std::to_string(c.density) +
+                 (c.mixed ? ", mixed separators" : "") +
+                 (c.repeated != nullptr ? std::string(", rows of ") + c.repeated : ""));
+    const unsigned seed = 60u + static_cast<unsigned>(c.m);
+    const std::string text =
+        c.repeated != nullptr ? grid_text(
+                                    3000, c.m, [&](int) { return repeated(c.repeated, c.m); }, "\n")
+        : c.mixed ? mixed_separator_grid(3000, c.m, c.density, seed)
+                  : random_grid(3000, c.m, c.density, seed, [](int) { return "\n"; });
+    const TablePlan plan = plan_of_solving(text, 0, true);
+    EXPECT_EQ(plan.narrow != narrow::Mode::none, bits ? c.narrow_bits : c.narrow_vectors);
   }
 }
 
@@ -1211,7 +1262,8 @@ TEST_P(NarrowReach, WindowsOfWideRowsAsFarAsTheSetTakesThem) {
         const TablePlan plan = plan_of_solving(text, 0, true);
         const bool windows = density < 0.7;
         const bool strides_fit = m + extra + 2 <= narrow::kMaxStride || m <= 16;
-        const bool narrow = strides_fit && (m < 256 || (windows && m < below));
+        // Dense rows of 255 cells are past both of DenseRowsReach's widths.
+        const bool narrow = strides_fit && (windows ? m < std::max(256, below) : m < 255);
         EXPECT_EQ(plan.narrow != narrow::Mode::none, narrow);
         if (narrow && m >= 256) {
           EXPECT_EQ(plan.narrow, narrow::Mode::runs);
