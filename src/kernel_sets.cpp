@@ -19,7 +19,8 @@ namespace {
    &kernels_##name::vector_positions,     \
    &kernels_##name::shuffled_log_lanes,   \
    &kernels_##name::windows_narrow_below, \
-   &kernels_##name::chunks_long_tenths},
+   &kernels_##name::chunks_long_tenths,   \
+   &kernels_##name::zeros_over_direct_tenths},
 const KernelSet kSets[] = {
 #include "kernel_sets.def"
 };

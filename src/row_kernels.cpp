@@ -1509,6 +1509,30 @@ const int chunks_long_tenths = 3;
 const int chunks_long_tenths = 0;
 #endif
 
+// Wide random rows by zeros with no direct widths, over the four direct
+// widths and the ends of the runs they leave (bench/interleave 11, 20 MB,
+// 300 to 5004 columns). Twice the runs longer than the widths are 0.48,
+// 0.66, 0.79 and 0.89 of the zeros at densities 0.75, 0.8, 0.83 and 0.85.
+// - AVX-512: 0.87 to 0.96 at 0.83 and 0.85 from 1000 columns on, 0.98 to
+//   1.03 at 0.8, 1.25 and 1.3 at 0.75; below 1000 columns 0.70 to 0.90 at
+//   0.8 to 0.85, 0.97 to 1.12 at 0.75.
+// - AVX2: 0.99 and 1.0 at 0.85, 1.02 at 0.83 and 1.04 to 1.09 at 0.8
+//   from 1000 columns on (2000 at 0.83: 0.95); 0.93 to 0.96 at 500 and 700
+//   and densities 0.8 and 0.83.
+// - SSE2: 0.87 to 1.0 at 0.83 and 0.85, 0.93 to 0.98 at 0.8 from 1000
+//   columns on; below, 0.78 to 0.91 at 0.8 and 0.83 (but 1.02 at 700 and
+//   0.8), 0.92 to 1.15 at 0.75.
+// So the zeros pay from 1.4 times the runs' share with AVX-512 and SSE2
+// and 1.2 with AVX2, a third more below 768 columns (run_table.cpp).
+// NEON and the portable set, unmeasured, take SSE2's rule.
+#if KERNELS_AVX512
+const int zeros_over_direct_tenths = 14;
+#elif VECTOR_LAYER_AVX2
+const int zeros_over_direct_tenths = 12;
+#else
+const int zeros_over_direct_tenths = 14;
+#endif
+
 void scan_row(const char *cells, int m) {
   scan_cells<0>(cells, m);
 }

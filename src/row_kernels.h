@@ -42,6 +42,9 @@
     /* Rows of 17 to 64 cells at one stride whose runs are counted with windows go in chunks */  \
     /* from this many runs longer than the windows a chunk in the sampled rows, in tenths. */    \
     extern const int chunks_long_tenths;                                                         \
+    /* Wide rows found by zeros take no direct widths where twice their runs longer than the */  \
+    /* widths, times this in tenths, are as many as their zeros (see run_table.cpp). */          \
+    extern const int zeros_over_direct_tenths;                                                   \
   }
 #include "kernel_sets.def"
 #undef KERNEL_SET_X
@@ -65,6 +68,7 @@ struct KernelSet {
   const int *shuffled_log_lanes;
   const int *windows_narrow_below;
   const int *chunks_long_tenths;
+  const int *zeros_over_direct_tenths;
 };
 
 // Set number i of kernel_set_count(), as kernel_sets.def lists them.

@@ -147,14 +147,6 @@ int choose_direct(const RowCensus &sample, int m) {
   return widths;
 }
 
-// Whether, on rows found by zeros, counting every run between zeros costs
-// less than counting the direct widths and finding the ends of the longer
-// runs: a zero costs its position and an increment, all taken in vectors, a
-// longer run two positions and an increment, and the direct widths a few
-// vector operations per 64 cells each. On random rows of density 0.9, where
-// the direct widths leave 300 runs of a row's 450 to count, the zeros
-// measured faster; on rows whose runs are nearly all as short as the direct
-// widths, the direct widths.
 // The sample's runs longer than `widths` cells: those the direct widths
 // leave to the run counts.
 int runs_longer_than(const RowCensus &sample, int widths) {
@@ -163,8 +155,20 @@ int runs_longer_than(const RowCensus &sample, int widths) {
   return left;
 }
 
-bool zeros_beat_direct(const RowCensus &sample, int widths) {
-  return 2 * runs_longer_than(sample, widths) >= sample.zeros;
+// Whether, on rows found by zeros, counting every run between zeros costs
+// less than counting the direct widths and finding the ends of the longer
+// runs: a zero costs its position and an increment, all taken in vectors, a
+// longer run two positions and an increment, and the direct widths a few
+// vector operations per 64 cells each. So the zeros win where twice the
+// longer runs, weighed by what the direct widths cost the kernel set
+// (zeros_over_direct_tenths, with its measurements), reach the zeros; a
+// third more below kZerosFavouredBelow columns, where the zeros measured
+// faster still against the direct widths.
+constexpr int kZerosFavouredBelow = 768;
+
+bool zeros_beat_direct(const RowCensus &sample, int widths, int m, int tenths) {
+  const int weight = m < kZerosFavouredBelow ? tenths * 4 / 3 : tenths;
+  return 2 * weight * runs_longer_than(sample, widths) >= 10 * sample.zeros;
 }
 
 // The rows that plan_from_rows offered: the first row's word and the end of
@@ -331,7 +335,10 @@ void plan(const char *cells, int m) {
                                     short_runs, sample.zeros};
   // The direct widths the wide table would take, which the narrow plan asks.
   int wide_direct = forced_direct >= 0 ? forced_direct : choose_direct(sample, m);
-  if (forced_direct < 0 && by_zeros && zeros_beat_direct(sample, wide_direct)) wide_direct = 0;
+  if (forced_direct < 0 && by_zeros &&
+      zeros_beat_direct(sample, wide_direct, m, *kernels.zeros_over_direct_tenths)) {
+    wide_direct = 0;
+  }
   is_narrow = narrow::plan(m, forced_direct < 0 && narrow_stride, sampled, by_zeros,
                            by_zeros && wide_direct == 0, *kernels.vector_positions, windows_below,
                            strides_break, *kernels.chunks_long_tenths) != narrow::Mode::none;

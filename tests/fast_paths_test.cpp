@@ -1191,11 +1191,12 @@ TEST_P(ZerosPastAWord, AtOneStrideOnlyWhereZerosAreFew) {
 // time, a zero in about 10 cells), and from 208 where it would take them
 // from its batches' marks (a zero in 50 cells) or from both ends of their
 // runs (kernels that take positions a vector at a time). Rows that the
-// wide table would take otherwise stay narrow: at density 0.8, where it
-// would count direct widths, and with runs of 8 between as many zeros,
-// which it would find from both ends; and so do rows with windows, even
-// where the wide table would take their zeros (runs of 3, which no direct
-// width counts there). The answers agree with the reference either way.
+// wide table would take otherwise stay narrow: six runs of one cell and two
+// long ones, where it would count a direct width, and runs of 8 between as
+// many zeros, which it would find from both ends; and so do rows with
+// windows, even where the wide table would take their zeros (runs of 3,
+// which no direct width counts there, and random rows of density 0.8 with
+// positions a bit at a time). The answers agree with the reference either way.
 struct DenseReach {
   int m;
   double density;
@@ -1204,15 +1205,21 @@ struct DenseReach {
   // vector at a time.
   bool narrow_bits;
   bool narrow_vectors;
-  const char *repeated = nullptr;  // every row, in place of random cells
+  std::string (*row)(int m) = nullptr;  // every row, in place of random cells
 };
 
 const DenseReach kDenseReach[] = {
-    {149, 0.9, false, true, true},       {150, 0.9, false, false, true},
-    {150, 0.9, true, false, true},       {207, 0.98, false, true, true},
-    {208, 0.98, false, false, false},    {208, 0.9, true, false, false},
-    {255, 0.8, false, true, true},       {255, 0, false, true, true, "1111111100000000"},
-    {255, 0, false, true, true, "1110"},
+    {149, 0.9, false, true, true},
+    {150, 0.9, false, false, true},
+    {150, 0.9, true, false, true},
+    {207, 0.98, false, true, true},
+    {208, 0.98, false, false, false},
+    {208, 0.9, true, false, false},
+    {255, 0.8, false, true, false},
+    {255, 0, false, true, true,
+     [](int m) { return repeated("10", 12) + "000" + ones(118) + "0" + ones(m - 134); }},
+    {255, 0, false, true, true, [](int m) { return repeated("1111111100000000", m); }},
+    {255, 0, false, true, true, [](int m) { return repeated("1110", m); }},
 };
 
 class DenseRowsReach : public OnEveryKernelSet {};
@@ -1224,15 +1231,50 @@ TEST_P(DenseRowsReach, TheWideTableFromTheirWidths) {
   for (const DenseReach &c : kDenseReach) {
     SCOPED_TRACE("m = " + std::to_string(c.m) + ", density " + std::to_string(c.density) +
                  (c.mixed ? ", mixed separators" : "") +
-                 (c.repeated != nullptr ? std::string(", rows of ") + c.repeated : ""));
+                 (c.row != nullptr ? ", rows of " + c.row(c.m) : ""));
     const unsigned seed = 60u + static_cast<unsigned>(c.m);
     const std::string text =
-        c.repeated != nullptr ? grid_text(
-                                    3000, c.m, [&](int) { return repeated(c.repeated, c.m); }, "\n")
+        c.row != nullptr ? grid_text(
+                               3000, c.m, [&](int) { return c.row(c.m); }, "\n")
         : c.mixed ? mixed_separator_grid(3000, c.m, c.density, seed)
                   : random_grid(3000, c.m, c.density, seed, [](int) { return "\n"; });
     const TablePlan plan = plan_of_solving(text, 0, true);
     EXPECT_EQ(plan.narrow != narrow::Mode::none, bits ? c.narrow_bits : c.narrow_vectors);
+  }
+}
+
+// Wide rows found by zeros take no direct widths where twice their runs
+// longer than the widths, weighed by the kernel set, reach their zeros:
+// by 1.2 with AVX2 and 1.4 with the others, a third more below 768
+// columns. Random rows, where that share is 2 p^5 at density p: 0.66 at
+// 0.8, 0.79 at 0.83, 0.39 at 0.72. The answers agree with the reference
+// either way.
+struct ZerosOrDirect {
+  int m;
+  double density;
+  bool zeros_avx2;  // found by zeros with no direct widths, with AVX2
+  bool zeros;       // the same with the other kernel sets
+};
+
+const ZerosOrDirect kZerosOrDirect[] = {
+    {600, 0.8, true, true},    {600, 0.72, false, false}, {1000, 0.8, false, false},
+    {2000, 0.83, false, true}, {2000, 0.8, false, false}, {2000, 0.9, true, true},
+};
+
+class WideZeros : public OnEveryKernelSet {};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, WideZeros, every_kernel_set(), kernel_name);
+
+TEST_P(WideZeros, WhereTheRunsTheDirectWidthsLeaveWeighMore) {
+  const bool avx2 = std::string(kernel_set(GetParam()).name) == "avx2";
+  for (const ZerosOrDirect &c : kZerosOrDirect) {
+    SCOPED_TRACE("m = " + std::to_string(c.m) + ", density " + std::to_string(c.density));
+    const std::string text = random_grid(200, c.m, c.density, 70u + static_cast<unsigned>(c.m),
+                                         [](int) { return "\n"; });
+    const TablePlan plan = plan_of_solving(text, 0, true);
+    EXPECT_EQ(plan.narrow, narrow::Mode::none);
+    EXPECT_TRUE(plan.by_zeros);
+    EXPECT_EQ(plan.direct_widths == 0, avx2 ? c.zeros_avx2 : c.zeros);
   }
 }
 
