@@ -351,9 +351,13 @@ void plan(const char *cells, int m) {
   ends_unrolled = unrolled_positions(2 * runs_longer_than(sample, direct) / sample.rows, m, 64,
                                      kRowSixteenAbove);
   // Batching spares a row's loop its mispredicted exit, which matters on
-  // rows of few cells, and keeps a wide row's many increments together; for
-  // wide rows with few zeros the row-by-row loop measured faster (m = 1000,
-  // density 0.99: 0.84 of the batched time; m = 5004, density 0.9: 1.12).
+  // rows of few cells, and keeps a wide row's many increments together. Once
+  // batched only from 40 zeros a row (the row-by-row loop measured 0.84 of
+  // the batched time at m = 1000, density 0.99, before the zeros' counter
+  // indexes were computed in vectors); batched from 8, over row by row
+  // (bench/interleave 15, 10 to 30 zeros a row at 600 to 5004 columns):
+  // AVX-512 0.83 to 0.99, AVX2 0.85 to 0.99, SSE2 0.93 to 1.05, in two
+  // runs. Below 8, at 700 and 5004 columns, 0.95 to 1.02.
   batched =
       direct == 0 && by_zeros && (m < kBatchedBelow || sample.zeros >= kBatchedZeros * sample.rows);
   stride = (m + 15) / 16 * 16 + 16;

@@ -39,7 +39,7 @@ extern int ends_unrolled;
 // Rows whose runs are found by zeros, with no direct widths, have their
 // counter increments batched across rows (see row_kernels.cpp).
 constexpr int kBatchedBelow = 512;  // columns
-constexpr int kBatchedZeros = 40;   // zeros a row, from kBatchedBelow columns on
+constexpr int kBatchedZeros = 8;    // zeros a row, from kBatchedBelow columns on
 extern bool batched;
 // Vectors of counter indexes log their long runs without a test for any:
 // see plan in run_table.cpp.

@@ -933,11 +933,19 @@ const PlanCase kPlans[] = {
      narrow::Mode::none, 16, 16},
     {"zeros_half_again_the_runs", 3000, [](int m) { return repeated("10100", m); }, 1, true, true,
      false},
-    // Wide rows with few zeros are counted row by row, not batched, and take
-    // fewer of their positions without a branch; their short runs are too
-    // few to keep the short diagonals cached, so every run is logged.
-    {"few_zeros", 5000, [](int m) { return random_row(m, 0.995, 2); }, 0, true, true, false,
+    // Wide rows with few zeros take fewer of their positions without a
+    // branch; their short runs are too few to keep the short diagonals
+    // cached, so every run is logged. Batched from 8 zeros a row, row by row
+    // below.
+    {"few_zeros", 5000, [](int m) { return random_row(m, 0.995, 2); }, 0, true, true, true,
      narrow::Mode::none, 2, 2, -1, 0, false, -1, true},
+    {"fewest_zeros", 5000,
+     [](int m) {
+       std::string row = ones(m);
+       for (int z = 1; z <= 7; ++z) row[static_cast<std::size_t>(z * m / 8)] = '0';
+       return row;
+     },
+     0, true, true, false, narrow::Mode::none, 2, 2, -1, 0, false, -1, true},
     // Found by zeros, the runs of dense random rows cost less than the four
     // direct widths and the ends of the runs they leave; not so at density
     // 0.8, nor where nearly every run is as short as the direct widths. About
@@ -1418,10 +1426,10 @@ struct CrowdedCase {
 const CrowdedCase kCrowded[] = {
     // Batched below 512 columns, nothing logged.
     {"narrowest_two_then_three", 300, 2, 21, 2},
-    // Row by row, the sample's long runs logged.
+    // Row by row for their few zeros, the sample's long runs logged.
     {"row_by_row_two_then_two", 1000, 5, 32, 2},
     {"row_by_row_two_then_thirteen", 1000, 5, 5, 2},
-    {"row_by_row_four_then_six", 1000, 25, 11, 4},
+    {"row_by_row_four_then_six", 512, 7, 11, 4},
     // Batched for their many zeros, and logged.
     {"batched_two_then_three", kMaxColumns, 45, 21, 2},
     {"batched_four_then_six", kMaxColumns, 100, 11, 4},
