@@ -106,6 +106,11 @@ shapes() {
   echo "m5004-rand0.9-200MB rand:0.9 200MB 5004"
   # Separators of more than two bytes: CRLF and a blank line after each row.
   for m in 1 17 33 64 100 300 1000; do echo "m$m-rand0.9-blank rand:0.9 $size $m sep=blank"; done
+  # Densities where the plan weighs the direct widths against the zeros,
+  # and the narrow table against the wide one (0.85), and batched rows
+  # against rows one at a time (0.97, 15 to 30 zeros a row).
+  for m in 128 255 500 1000 5004; do echo "m$m-rand0.85 rand:0.85 $size $m"; done
+  for m in 500 1000; do echo "m$m-rand0.97 rand:0.97 $size $m"; done
 }
 
 generate() {  # name seed kind rows m options...
