@@ -26,7 +26,7 @@
 //   widths when rows have many short runs, and the other runs counted by
 //   start and length. Up to kNarrowBelow columns where windows are counted,
 //   as far as the kernel set takes them (see windows_narrow_below); dense
-//   rows without windows only below kWideZerosFrom or kWideFrom (below).
+//   rows only below kWideZerosFrom or kWideFrom (below).
 #pragma once
 
 #include <cstdint>
@@ -48,10 +48,10 @@ constexpr int kMaxChunks = (kChunksUpTo + kMaxChunkBits - 1) / kMaxChunkBits;
 // kBorderLeads, plus the ones that end at it within the chunk before it.
 constexpr int kBorderLeads = 16;
 static_assert(kMaxChunkBits < kBorderLeads, "a lead fits beside its t");
-// Every grid narrower than kAllNarrowBelow is narrow, but for rows without
-// windows that the wide table takes by zeros: from kWideZerosFrom columns
-// on where this table would take their zeros row by row, and from kWideFrom
-// otherwise (see plan in narrow_table.cpp). The table holds grids narrower
+// Every grid narrower than kAllNarrowBelow is narrow, but for rows that the
+// wide table takes by zeros: from kWideZerosFrom columns on where this
+// table would take their zeros row by row, and from kWideFrom otherwise
+// (see plan in narrow_table.cpp). The table holds grids narrower
 // than kNarrowBelow.
 constexpr int kAllNarrowBelow = 256;
 constexpr int kWideZerosFrom = 150;

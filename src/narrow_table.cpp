@@ -223,13 +223,13 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool w
     by_marks =
         by_zeros && marks_beat_rows(m, zeros, zeros_unrolled, last_zeros_unrolled, marks_unrolled);
     if (by_marks) zeros_unrolled = last_zeros_unrolled = marks_unrolled;
-    // Rows without windows that the wide table would take by zeros go
-    // there: it computes their runs' counters in vectors and applies them
-    // in one loop across rows, where this kernel takes each run's column
-    // and increment one by one. That pays from about 150 columns against
-    // this kernel's zeros row by row, and from about 200 against its
-    // batches' marks and its run ends. bench/interleave 9 to 21, wide over
-    // narrow, random rows:
+    // Rows that the wide table would take by zeros go there: it computes
+    // their runs' counters in vectors and applies them in one loop across
+    // rows, where this kernel takes each run's column and increment one by
+    // one. That pays from about 150 columns against this kernel's zeros row
+    // by row, and from about 200 against its batches' marks, its run ends
+    // and its windows. bench/interleave 9 to 21, wide over narrow, random
+    // rows:
     // - by zeros row by row (AVX2 and SSE2, density 0.9): 0.93 to 0.99 at
     //   150 columns, 0.88 to 0.97 at 180 to 255 (LF, CRLF, mixed
     //   separators, repeated rows, an all-ones first row), 0.91 and 0.93 on
@@ -240,11 +240,12 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool w
     //   0.82 to 1.01 at 208 to 255;
     // - from both ends (AVX-512, density 0.9 to 0.99): 1.01 to 1.10 at 150
     //   to 170, 0.91 to 1.04 at 192 to 224, 0.88 to 0.96 at 255.
+    // - with windows (AVX2 and SSE2, density 0.8 to 0.85, 208 to 255
+    //   columns): SSE2 0.80 to 0.85, AVX2 0.97 to 1.02.
     // Rows that the wide table would take with direct widths stay: at
     // density 0.85 it took 1.06 to 1.43 of the time at 150 to 255 columns,
     // but for SSE2 at 255 (0.94).
-    if (windows == 0 && wide_by_zeros &&
-        m >= (by_zeros && !by_marks ? kWideZerosFrom : kWideFrom)) {
+    if (wide_by_zeros && m >= (by_zeros && !by_marks ? kWideZerosFrom : kWideFrom)) {
       mode = Mode::none;
       by_zeros = false;
       by_marks = false;

@@ -1193,18 +1193,18 @@ TEST_P(ZerosPastAWord, AtOneStrideOnlyWhereZerosAreFew) {
   }
 }
 
-// Rows without windows that the wide table would take by zeros, every run
-// between them, go to it from 150 columns on where the narrow table would
-// take their zeros row by row (kernels that take positions a bit at a
-// time, a zero in about 10 cells), and from 208 where it would take them
-// from its batches' marks (a zero in 50 cells) or from both ends of their
-// runs (kernels that take positions a vector at a time). Rows that the
-// wide table would take otherwise stay narrow: six runs of one cell and two
-// long ones, where it would count a direct width, and runs of 8 between as
-// many zeros, which it would find from both ends; and so do rows with
-// windows, even where the wide table would take their zeros (runs of 3,
-// which no direct width counts there, and random rows of density 0.8 with
-// positions a bit at a time). The answers agree with the reference either way.
+// Rows that the wide table would take by zeros, every run between them, go
+// to it from 150 columns on where the narrow table would take their zeros
+// row by row (kernels that take positions a bit at a time, a zero in about
+// 10 cells), and from 208 where it would take them from its batches' marks
+// (a zero in 50 cells), from both ends of their runs (kernels that take
+// positions a vector at a time) or with windows (runs of 3, which no direct
+// width counts on the wide table, and random rows of density 0.8 with
+// positions a bit at a time). Rows that the wide table would take
+// otherwise stay narrow: six runs of one cell and two long ones, where it
+// would count a direct width, and runs of 8 between as many zeros, which
+// it would find from both ends. The answers agree with the reference
+// either way.
 struct DenseReach {
   int m;
   double density;
@@ -1223,11 +1223,13 @@ const DenseReach kDenseReach[] = {
     {207, 0.98, false, true, true},
     {208, 0.98, false, false, false},
     {208, 0.9, true, false, false},
-    {255, 0.8, false, true, false},
+    {255, 0.8, false, false, false},
+    {207, 0.8, false, true, true},
     {255, 0, false, true, true,
      [](int m) { return repeated("10", 12) + "000" + ones(118) + "0" + ones(m - 134); }},
     {255, 0, false, true, true, [](int m) { return repeated("1111111100000000", m); }},
-    {255, 0, false, true, true, [](int m) { return repeated("1110", m); }},
+    {207, 0, false, true, true, [](int m) { return repeated("1110", m); }},
+    {208, 0, false, false, false, [](int m) { return repeated("1110", m); }},
 };
 
 class DenseRowsReach : public OnEveryKernelSet {};
