@@ -239,7 +239,7 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool w
     //   150 and density 0.95 (0.92 and 0.94 at 0.99), 0.91 to 1.03 at 200,
     //   0.82 to 1.01 at 208 to 255;
     // - from both ends (AVX-512, density 0.9 to 0.99): 1.01 to 1.10 at 150
-    //   to 170, 0.91 to 1.04 at 192 to 224, 0.88 to 0.96 at 255.
+    //   to 170, 0.91 to 1.04 at 192 to 224, 0.88 to 0.96 at 255;
     // - with windows (AVX2 and SSE2, density 0.8 to 0.85, 208 to 255
     //   columns): SSE2 0.80 to 0.85, AVX2 0.97 to 1.02.
     // Rows that the wide table would take with direct widths stay: at

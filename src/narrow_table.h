@@ -19,12 +19,12 @@ struct SampledRows {
 // Chooses how a grid of m columns is counted, from the sampled rows, whether
 // its runs are best found by zeros, whether the wide table would take every
 // run between zeros (with no direct widths), whether the kernels take
-// positions a vector at a time, below how many columns they take a grid whose runs are
-// counted with windows (from kAllNarrowBelow on), and whether the sample
-// found rows after the first off its stride, and the kernels' share of long
-// runs a chunk from which rows at one stride go in chunks (chunks_long_tenths
-// in row_kernels.h); Mode::none when it is not narrow, or when the narrow ways
-// are not allowed.
+// positions a vector at a time, below how many columns they take a grid
+// whose runs are counted with windows (from kAllNarrowBelow on), and
+// whether the sample found rows after the first off its stride, and the
+// kernels' share of long runs a chunk from which rows at one stride go in
+// chunks (chunks_long_tenths in row_kernels.h); Mode::none when it is not
+// narrow, or when the narrow ways are not allowed.
 Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool wide_by_zeros,
           bool vector_positions, int windows_below, bool strides_break, int chunks_long_tenths);
 
