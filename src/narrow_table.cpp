@@ -247,6 +247,7 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool w
     // but for SSE2 at 255 (0.94).
     if (wide_by_zeros && m >= (by_zeros && !by_marks ? kWideZerosFrom : kWideFrom)) {
       mode = Mode::none;
+      windows = 0;
       by_zeros = false;
       by_marks = false;
       return mode;
