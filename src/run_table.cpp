@@ -76,19 +76,32 @@ std::int32_t widest[kMaxColumns];
 // preceded by a zero for l = -1.
 std::int32_t sweep[3][kMaxStride + 1];
 
+// Where the table does not fit in the L2 cache, the runs of up to one of
+// these many cells, which most runs are, are counted in cou at once
+// (diagonals d < kShortDiagonals[i]) and the longer ones logged: the fewest
+// past which fewer than one counted run in kFewLongRuns lies, of those whose
+// diagonals take at most kShortDiagonalBytes of cou. A logged run costs far
+// more than a counted one (its store, and its sort and sweep at the end),
+// and the diagonals a few long runs touch cost little cache. (Against 32
+// alone, bench/interleave 11, AVX2 and SSE2 on a Zen 3 EPYC: 64 took 0.90
+// to 0.97 of the time at density 0.9 and 5004 columns, 0.79 to 0.93 at
+// 0.92 to 0.95 and 600 to 5004; 0.96 to 0.98 at 0.86 on up to 2000
+// columns, but 1.0 at 5004 and 1.01 to 1.04 at 0.8 and 0.85. 128 over 64:
+// 0.83 to 0.96 at 0.95 and 0.97 on up to 2000 columns, 1.01 at 0.92, and
+// at 5004 columns 1.08 with AVX2 at 0.95, which its 2.6 MB keep out.)
+constexpr int kShortDiagonals[] = {32, 64, 128};
+constexpr int kShortChoices = sizeof kShortDiagonals / sizeof kShortDiagonals[0];
+constexpr int kFewLongRuns = 128;
+constexpr std::int64_t kShortDiagonalBytes = std::int64_t{3} << 19;
+
 // What a sample of rows says about the grid's runs, summed over its rows.
 struct RowCensus {
   int rows;                     // in the sample
   int runs;                     // all runs of ones
   int zeros;                    // all zero cells
   int exactly[kMaxDirect + 1];  // exactly[k]: runs of exactly k cells
-  int longer;                   // runs of more than kShortDiagonals cells
+  int longer[kShortChoices];    // runs of more than kShortDiagonals[i] cells
 };
-
-// Where the table does not fit in the L2 cache, the runs of up to this many
-// cells, which most runs are, are counted in cou at once (diagonals
-// d < kShortDiagonals) and the longer ones logged.
-constexpr int kShortDiagonals = 32;
 
 // The share of vectors of counter indexes holding a long run from which
 // they are logged untested (see plan): a test that mispredicts that often
@@ -114,23 +127,38 @@ void census(int m, RowCensus &c) {
       windows = longer;
     }
   }
-  // Cells j ... j + kShortDiagonals all ones, by doubling the windows'
-  // width: 1 + 1 + 2 + 4 + 8 + 16 cells, then kShortDiagonals + 1.
-  std::uint64_t window[kWords + 1];
-  for (int w = 0; w <= words; ++w) window[w] = ones[w];
-  const auto narrow_by = [&](const std::uint64_t *by, int shift) {
+  // Bit j of window is set when cells j ... j + width - 1 are all ones. The
+  // width doubles, 1, 2, 4, ... cells, and a run that starts at j is longer
+  // than kShortDiagonals[i] cells when one more cell is a one too. Past the
+  // row every word is zero, as far as the widest shift reaches.
+  constexpr int kPad = kShortDiagonals[kShortChoices - 1] / 64 + 1;
+  std::uint64_t row[kWords + kPad] = {};
+  std::uint64_t window[kWords + kPad] = {};
+  for (int w = 0; w < words; ++w) row[w] = window[w] = ones[w];
+  // Bit j of what is left is set only where bit j + shift of by is too.
+  const auto narrow_by = [&](std::uint64_t *left, const std::uint64_t *by, int shift) {
+    const int skip = shift / 64;
+    const int bit = shift % 64;
     for (int w = 0; w < words; ++w) {
-      window[w] &= (by[w] >> shift) | (by[w + 1] << (64 - shift));
+      left[w] &= bit == 0 ? by[w + skip] : (by[w + skip] >> bit) | (by[w + skip + 1] << (64 - bit));
     }
   };
-  for (int shift = 1; shift < kShortDiagonals; shift *= 2) narrow_by(window, shift);
-  static_assert(kShortDiagonals == 32, "the doubling reaches kShortDiagonals cells");
-  narrow_by(ones, kShortDiagonals);
-  std::uint64_t one_before = 0;
-  for (int w = 0; w < words; ++w) {
-    const std::uint64_t starts = ones[w] & ~((ones[w] << 1) | one_before);
-    one_before = ones[w] >> 63;
-    c.longer += __builtin_popcountll(starts & window[w]);
+  std::uint64_t past[kWords + kPad];
+  int width = 1;
+  for (int i = 0; i < kShortChoices; ++i) {
+    for (; width < kShortDiagonals[i]; width *= 2) narrow_by(window, window, width);
+    static_assert(kShortDiagonals[0] > 0 && (kShortDiagonals[0] & (kShortDiagonals[0] - 1)) == 0 &&
+                      kShortDiagonals[1] == 2 * kShortDiagonals[0] &&
+                      kShortDiagonals[2] == 2 * kShortDiagonals[1],
+                  "the doubling reaches every kShortDiagonals[i] cells");
+    for (int w = 0; w < words; ++w) past[w] = window[w];
+    narrow_by(past, row, kShortDiagonals[i]);
+    std::uint64_t one_before = 0;
+    for (int w = 0; w < words; ++w) {
+      const std::uint64_t starts = row[w] & ~((row[w] << 1) | one_before);
+      one_before = row[w] >> 63;
+      c.longer[i] += __builtin_popcountll(starts & past[w]);
+    }
   }
 }
 
@@ -290,7 +318,7 @@ RowCensus sample_totals(const Sample &sample) {
     total.runs += r.runs;
     total.zeros += r.zeros;
     for (int k = 0; k <= kMaxDirect; ++k) total.exactly[k] += r.exactly[k];
-    total.longer += r.longer;
+    for (int k = 0; k < kShortChoices; ++k) total.longer[k] += r.longer[k];
   }
   return total;
 }
@@ -361,6 +389,13 @@ void plan(const char *cells, int m) {
   batched =
       direct == 0 && by_zeros && (m < kBatchedBelow || sample.zeros >= kBatchedZeros * sample.rows);
   stride = (m + 15) / 16 * 16 + 16;
+  const std::int64_t counted = runs_longer_than(sample, direct);
+  int shorts = 0;
+  while (shorts + 1 < kShortChoices &&
+         std::int64_t{kFewLongRuns} * sample.longer[shorts] >= counted &&
+         std::int64_t{kShortDiagonals[shorts + 1]} * stride * 4 <= kShortDiagonalBytes) {
+    ++shorts;
+  }
   // A table that fits in the L2 cache takes every run; a wider one keeps the
   // short diagonals, which most runs hit, and logs the rest. Unless the rows
   // hold too few short runs to keep those diagonals in the cache: with a
@@ -370,11 +405,13 @@ void plan(const char *cells, int m) {
   // them in order and the final pass sorts it; if it fills, raising
   // logged_from turns the shortest diagonals back to counting at once.
   // (Once per 256 KiB also logged density 0.5's runs: 1.13 of the time.)
-  const std::int64_t counted_short = runs_longer_than(sample, direct) - sample.longer;
-  const std::int64_t short_lines = std::int64_t{kShortDiagonals} * stride * 4 / 64;
+  const std::int64_t counted_short = counted - sample.longer[shorts];
+  const std::int64_t short_lines = std::int64_t{kShortDiagonals[shorts]} * stride * 4 / 64;
   const bool short_stay_cached =
       counted_short * (std::int64_t{1} << 20) >= short_lines * (m + 1) * sample.rows;
-  logged_from = std::int64_t{m} * stride <= (1 << 18) ? m : short_stay_cached ? kShortDiagonals : 0;
+  logged_from = std::int64_t{m} * stride <= (1 << 18) ? m
+                : short_stay_cached                   ? kShortDiagonals[shorts]
+                                                      : 0;
   // A vector of counter indexes tests whether any of its runs is long before
   // it logs them. Where many vectors hold one, which ones do is as random as
   // the input, and the test mispredicts often; kernels that log a vector
@@ -384,11 +421,10 @@ void plan(const char *cells, int m) {
   // columns: 0.90 to 0.94 of the time with AVX-512, 16 lanes, and 0.94 to
   // 0.97 with AVX2, 8 lanes. Every vector logged untested took 1.01 to 1.02
   // at density 0.8, where few are logged, and 1.07 to 1.12 with SSE2.)
-  const std::int64_t lanes_taken =
-      direct == 0 && by_zeros ? sample.zeros + sample.rows : runs_longer_than(sample, direct);
+  const std::int64_t lanes_taken = direct == 0 && by_zeros ? sample.zeros + sample.rows : counted;
   const std::int64_t logged_runs = logged_from == m   ? 0
                                    : logged_from == 0 ? lanes_taken
-                                                      : sample.longer;
+                                                      : sample.longer[shorts];
   const double logged_share = lanes_taken > 0 ? double(logged_runs) / double(lanes_taken) : 0;
   double none_logged = 1;
   for (int lane = 0; lane < *kernels.shuffled_log_lanes; ++lane) none_logged *= 1 - logged_share;

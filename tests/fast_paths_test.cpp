@@ -949,17 +949,44 @@ const PlanCase kPlans[] = {
     // Found by zeros, the runs of dense random rows cost less than the four
     // direct widths and the ends of the runs they leave; not so at density
     // 0.8, nor where nearly every run is as short as the direct widths. About
-    // one run in 30 is logged, in many of the vectors of counter indexes, 8
-    // or 16 runs: those are logged untested. Density 0.8 logs too few.
+    // one run in 30 is longer than 32 cells, so runs of up to 64 are counted
+    // at once, and too few are longer to log vectors of counter indexes
+    // untested. At density 0.95 one in 27 is longer than 64, and 5000
+    // columns take no more short diagonals: those runs are logged, from many
+    // of the vectors, 8 or 16 runs, which are logged untested.
     {"dense_random_row", 5000, [](int m) { return random_row(m, 0.9, 5); }, 0, true, true, true,
-     narrow::Mode::none, 8, 8, -1, 32, false, -1, true},
+     narrow::Mode::none, 8, 8, -1, 64},
+    {"denser_random_row", 5000, [](int m) { return random_row(m, 0.95, 5); }, 0, true, true, true,
+     narrow::Mode::none, 8, 8, -1, 64, false, -1, true},
     // Runs of 32 cells are counted at once where the table does not fit in
-    // L2, and these are many; runs of 33 are logged, and so is every run of
-    // rows that hold no shorter ones.
+    // L2, and these are many; rows of runs of 33, or of 64 between runs of
+    // 10, count up to 64 at once, and rows of runs of 65 between runs of 10
+    // up to 128 where those diagonals
+    // take at most 1.5 MiB (3056 columns, not 3057). Rows that hold no run
+    // short enough log every run.
     {"runs_of_32", 5000, [](int m) { return repeated(ones(32) + "0", m); }, 0, true, true, true,
      narrow::Mode::none, 4, 4, -1, 32},
     {"runs_of_33", 5000, [](int m) { return repeated(ones(33) + "0", m); }, 0, true, true, true,
+     narrow::Mode::none, 4, 4, -1, 64},
+    {"runs_of_64", 5000, [](int m) { return repeated(ones(64) + "0" + ones(10) + "0", m); }, 0,
+     true, true, true, narrow::Mode::none, 4, 4, -1, 64},
+    {"runs_of_65", 5000, [](int m) { return repeated(ones(65) + "0", m); }, 0, true, true, true,
      narrow::Mode::none, 4, 4, -1, 0, false, -1, true},
+    {"runs_of_65_on_3056", 3056, [](int m) { return repeated(ones(65) + "0" + ones(10) + "0", m); },
+     0, true, true, true, narrow::Mode::none, 4, 4, -1, 128},
+    {"runs_of_65_on_3057", 3057, [](int m) { return repeated(ones(65) + "0" + ones(10) + "0", m); },
+     0, true, true, true, narrow::Mode::none, 4, 4, -1, 64, false, -1, true},
+    {"runs_of_129", 1000, [](int m) { return repeated(ones(129) + "0", m); }, 0, true, true, false,
+     narrow::Mode::none, 2, 2, -1, 0, false, -1, true},
+    // Short diagonals to 64 from one counted run in 128 longer than 32: two
+    // runs of 41 cells, then runs of 18 (the last one of 16), 256 runs in all
+    // on 4907 columns, 257 on 4926.
+    {"long_runs_one_in_128", 4907,
+     [](int m) { return repeated(ones(41) + "0", 84) + repeated(ones(18) + "0", m - 84); }, 0, true,
+     true, true, narrow::Mode::none, 8, 8, -1, 64},
+    {"long_runs_under_one_in_128", 4926,
+     [](int m) { return repeated(ones(41) + "0", 84) + repeated(ones(18) + "0", m - 84); }, 0, true,
+     true, true, narrow::Mode::none, 8, 8, -1, 32},
     {"runs_of_20", 5000, [](int m) { return repeated(ones(20) + "0", m); }, 0, true, true, true,
      narrow::Mode::none, 8, 8, -1, 32},
     // Runs the direct widths take are counted nowhere else, and keep no
@@ -1102,6 +1129,56 @@ void expect_same_plan(const TablePlan &got, const TablePlan &want) {
   EXPECT_EQ(got.by_zeros, want.by_zeros);
   EXPECT_EQ(got.batched, want.batched);
 }
+
+// Where the table does not fit in the L2 cache, its first rows choose the
+// diagonal from which runs are logged: 32, 64 or 128 cells and more, by how
+// many of their runs are longer. Later rows hold runs of one cell fewer
+// than are logged, as many, and one more, at random places: each is counted
+// once, at once in the table or from the log, whichever side it falls.
+struct CutoffCase {
+  const char *name;
+  int m;
+  std::string first_runs;  // the first rows: this pattern, at a random phase
+  int logged_from;         // the first logged diagonal: runs of logged_from + 1 cells
+};
+
+void PrintTo(const CutoffCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+const CutoffCase kCutoffs[] = {
+    {"runs_of_10_log_past_32", 2100, ones(10) + "0", 32},
+    {"runs_of_40_log_past_64", 2100, ones(40) + "0", 64},
+    {"runs_of_40_log_past_64_widest", kMaxColumns, ones(40) + "0", 64},
+    {"runs_of_70_log_past_128", 2100, ones(70) + "0" + ones(5) + "0", 128},
+};
+
+class LogCutoffs : public EveryCaseOnEveryKernelSet<CutoffCase> {};
+
+TEST_P(LogCutoffs, CountEveryRunOnceEitherSide) {
+  const CutoffCase &c = std::get<0>(GetParam());
+  std::mt19937_64 rng(static_cast<std::uint64_t>(c.m + c.logged_from));
+  const std::string &first_runs = c.first_runs;
+  const std::string text = grid_text(300, c.m, [&](int i) {
+    if (i < 40) {
+      const std::size_t phase = rng() % first_runs.size();
+      return repeated(first_runs.substr(phase) + first_runs.substr(0, phase), c.m);
+    }
+    std::string row = ones(c.m);
+    for (int j = -static_cast<int>(rng() % 40); j < c.m;) {
+      j += c.logged_from + static_cast<int>(rng() % 3);  // a run of logged_from + 0 ... 2 cells
+      if (j >= 0 && j < c.m) row[static_cast<std::size_t>(j)] = '0';
+      ++j;
+    }
+    return row;
+  });
+  EXPECT_EQ(plan_of_solving(text, 0, true).logged_from, c.logged_from);
+  EXPECT_EQ(plan_of_solving(text, 65537, true).logged_from, c.logged_from);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstRows, LogCutoffs,
+                         ::testing::Combine(::testing::ValuesIn(kCutoffs), every_kernel_set()),
+                         LogCutoffs::name);
 
 // A grid is planned from a sample of its first rows: a first row unlike the
 // rest gets the plan of the rest, which it would not get alone.
