@@ -50,11 +50,14 @@ constexpr int kBorderLeads = 16;
 static_assert(kMaxChunkBits < kBorderLeads, "a lead fits beside its t");
 // Every grid narrower than kAllNarrowBelow is narrow, but for rows that the
 // wide table takes by zeros: from kWideZerosFrom columns on where this
-// table would take their zeros row by row, and from kWideFrom otherwise
-// (see plan in narrow_table.cpp). The table holds grids narrower
-// than kNarrowBelow.
+// table would take their zeros row by row, from kWideManyZerosFrom where it
+// would and a 64-bit word holds kManyZeros of them or more, and from
+// kWideFrom otherwise (see plan in narrow_table.cpp). The table holds grids
+// narrower than kNarrowBelow.
 constexpr int kAllNarrowBelow = 256;
 constexpr int kWideZerosFrom = 150;
+constexpr int kWideManyZerosFrom = 128;
+constexpr int kManyZeros = 7;
 constexpr int kWideFrom = 208;
 constexpr int kNarrowBelow = 512;
 constexpr int kRunWindows = 4;

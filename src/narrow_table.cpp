@@ -245,7 +245,17 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool w
     // Rows that the wide table would take with direct widths stay: at
     // density 0.85 it took 1.06 to 1.43 of the time at 150 to 255 columns,
     // but for SSE2 at 255 (0.94).
-    if (wide_by_zeros && m >= (by_zeros && !by_marks ? kWideZerosFrom : kWideFrom)) {
+    // Row by row, a word takes 8 zeros without a branch, and past about 7
+    // a word most rows mispredict the loop after them; wide over narrow at
+    // 128 to 149 columns (AVX2 and SSE2 on a Zen 3 EPYC, bench/interleave
+    // 11): density 0.86 and 0.87, 9 and 8.3 zeros a word, 0.74 to 0.92;
+    // 0.88, 7.7 a word, 0.80 to 1.0; 0.9, 6.4 a word, 0.91 to 1.05 (1.02
+    // to 1.05 at 129 and 130 columns).
+    const bool many_zeros = kManyZeros * m * sample.rows <= 64 * sample.zeros;
+    const int wide_from = !by_zeros || by_marks ? kWideFrom
+                          : many_zeros          ? kWideManyZerosFrom
+                                                : kWideZerosFrom;
+    if (wide_by_zeros && m >= wide_from) {
       mode = Mode::none;
       windows = 0;
       by_zeros = false;

@@ -1248,7 +1248,10 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampledPlans,
 // where kernels take positions a bit at a time, unless they have 65 to 127
 // cells at one stride with a zero in 12 cells or more: then from both
 // ends, from the bits of whole batches. Rows whose separators change keep
-// the zeros. The answers agree with the reference either way.
+// the zeros. The answers agree with the reference either way. (Rows whose
+// separators change are planned from their first row alone; this seed's
+// holds 13 zeros at 129 and 140 columns, fewer than the 7 a word from
+// which such rows go to the wide table.)
 class ZerosPastAWord : public OnEveryKernelSet {};
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ZerosPastAWord, every_kernel_set(), kernel_name);
@@ -1263,7 +1266,7 @@ TEST_P(ZerosPastAWord, AtOneStrideOnlyWhereZerosAreFew) {
           plan_of_solving(random_grid(3000, m, density, 90, [](int) { return "\n"; }), 0, true);
       EXPECT_EQ(strided.narrow, narrow::Mode::runs);
       EXPECT_EQ(strided.by_zeros, bits && (density > 0.92 || m >= 128));
-      const TablePlan mixed = plan_of_solving(mixed_separator_grid(3000, m, density, 91), 0, true);
+      const TablePlan mixed = plan_of_solving(mixed_separator_grid(3000, m, density, 93), 0, true);
       EXPECT_EQ(mixed.narrow, narrow::Mode::runs);
       EXPECT_EQ(mixed.by_zeros, bits);
     }
@@ -1273,8 +1276,8 @@ TEST_P(ZerosPastAWord, AtOneStrideOnlyWhereZerosAreFew) {
 // Rows that the wide table would take by zeros, every run between them, go
 // to it from 150 columns on where the narrow table would take their zeros
 // row by row (kernels that take positions a bit at a time, a zero in about
-// 10 cells), and from 208 where it would take them from its batches' marks
-// (a zero in 50 cells), from both ends of their runs (kernels that take
+// 10 cells), from 128 where those are 7 a word or more, and from 208 where it would take them from
+// its batches' marks (a zero in 50 cells), from both ends of their runs (kernels that take
 // positions a vector at a time) or with windows (runs of 3, which no direct
 // width counts on the wide table, and random rows of density 0.8 with
 // positions a bit at a time). Rows that the wide table would take
@@ -1307,6 +1310,18 @@ const DenseReach kDenseReach[] = {
     {255, 0, false, true, true, [](int m) { return repeated("1111111100000000", m); }},
     {207, 0, false, true, true, [](int m) { return repeated("1110", m); }},
     {208, 0, false, false, false, [](int m) { return repeated("1110", m); }},
+    // Zeros row by row, 7 a word or more, from 128 columns: 14 zeros in 128
+    // cells go wide, 13 stay, and so do 16 in 127, whose two words the
+    // narrow table takes from both ends. (Mixed separators are planned from
+    // the first row alone: this one holds 15 zeros in 130 cells.)
+    {128, 0.86, false, false, true},
+    {130, 0.88, true, false, true},
+    {149, 0.86, false, false, true},
+    {127, 0.86, false, true, true},
+    {128, 0, false, false, true,
+     [](int m) { return repeated(ones(8) + "0", 14 * 9) + ones(m - 126); }},
+    {128, 0, false, true, true,
+     [](int m) { return repeated(ones(8) + "0", 13 * 9) + ones(m - 117); }},
 };
 
 class DenseRowsReach : public OnEveryKernelSet {};
