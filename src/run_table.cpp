@@ -93,6 +93,17 @@ constexpr int kShortDiagonals[] = {32, 64, 128};
 constexpr int kShortChoices = sizeof kShortDiagonals / sizeof kShortDiagonals[0];
 constexpr int kFewLongRuns = 128;
 constexpr std::int64_t kShortDiagonalBytes = std::int64_t{3} << 19;
+// The census finds runs past each choice by doubling a window's width from
+// one cell, so each choice must be a power of two, and larger than the one
+// before.
+constexpr bool doubling_reaches_every_choice() {
+  for (int i = 0; i < kShortChoices; ++i) {
+    const int d = kShortDiagonals[i];
+    if (d <= 0 || (d & (d - 1)) != 0 || (i > 0 && d <= kShortDiagonals[i - 1])) return false;
+  }
+  return true;
+}
+static_assert(doubling_reaches_every_choice(), "the census's doubling reaches every choice");
 
 // What a sample of rows says about the grid's runs, summed over its rows.
 struct RowCensus {
@@ -147,10 +158,6 @@ void census(int m, RowCensus &c) {
   int width = 1;
   for (int i = 0; i < kShortChoices; ++i) {
     for (; width < kShortDiagonals[i]; width *= 2) narrow_by(window, window, width);
-    static_assert(kShortDiagonals[0] > 0 && (kShortDiagonals[0] & (kShortDiagonals[0] - 1)) == 0 &&
-                      kShortDiagonals[1] == 2 * kShortDiagonals[0] &&
-                      kShortDiagonals[2] == 2 * kShortDiagonals[1],
-                  "the doubling reaches every kShortDiagonals[i] cells");
     for (int w = 0; w < words; ++w) past[w] = window[w];
     narrow_by(past, row, kShortDiagonals[i]);
     std::uint64_t one_before = 0;
