@@ -961,9 +961,8 @@ const PlanCase kPlans[] = {
     // Runs of 32 cells are counted at once where the table does not fit in
     // L2, and these are many; rows of runs of 33, or of 64 between runs of
     // 10, count up to 64 at once, and rows of runs of 65 between runs of 10
-    // up to 128 where those diagonals
-    // take at most 1.5 MiB (3056 columns, not 3057). Rows that hold no run
-    // short enough log every run.
+    // up to 128 where those diagonals take at most 1.5 MiB (3056 columns,
+    // not 3057). Rows that hold no run short enough log every run.
     {"runs_of_32", 5000, [](int m) { return repeated(ones(32) + "0", m); }, 0, true, true, true,
      narrow::Mode::none, 4, 4, -1, 32},
     {"runs_of_33", 5000, [](int m) { return repeated(ones(33) + "0", m); }, 0, true, true, true,
@@ -1276,11 +1275,12 @@ TEST_P(ZerosPastAWord, AtOneStrideOnlyWhereZerosAreFew) {
 // Rows that the wide table would take by zeros, every run between them, go
 // to it from 150 columns on where the narrow table would take their zeros
 // row by row (kernels that take positions a bit at a time, a zero in about
-// 10 cells), from 128 where those are 7 a word or more, and from 208 where it would take them from
-// its batches' marks (a zero in 50 cells), from both ends of their runs (kernels that take
-// positions a vector at a time) or with windows (runs of 3, which no direct
-// width counts on the wide table, and random rows of density 0.8 with
-// positions a bit at a time). Rows that the wide table would take
+// 10 cells), from 128 where those are 7 a word or more, and from 208
+// where it would take them from its batches' marks (a zero in 50 cells),
+// from both ends of their runs (kernels that take positions a vector at a
+// time) or with windows (runs of 3, which no direct width counts on the
+// wide table, and random rows of density 0.8 with positions a bit at a
+// time). Rows that the wide table would take
 // otherwise stay narrow: six runs of one cell and two long ones, where it
 // would count a direct width, and runs of 8 between as many zeros, which
 // it would find from both ends. The answers agree with the reference
@@ -1311,8 +1311,8 @@ const DenseReach kDenseReach[] = {
     {207, 0, false, true, true, [](int m) { return repeated("1110", m); }},
     {208, 0, false, false, false, [](int m) { return repeated("1110", m); }},
     // Zeros row by row, 7 a word or more, from 128 columns: 14 zeros in 128
-    // cells go wide, 13 stay, and so do 16 in 127, whose two words the
-    // narrow table takes from both ends. (Mixed separators are planned from
+    // cells go wide, 13 stay, and so do random rows of 127 cells, whose two
+    // words the narrow table takes from both ends. (Mixed separators are planned from
     // the first row alone: this one holds 15 zeros in 130 cells.)
     {128, 0.86, false, false, true},
     {130, 0.88, true, false, true},
