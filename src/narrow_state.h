@@ -100,6 +100,22 @@ void fold_windows(WindowCounters &c, int m);
 // a row at a time.
 extern std::uint32_t pattern_count[1u << kPatternsUpTo];
 
+// The bulk loops count the rows of up to kLanedPatternsUpTo cells in
+// kPatternLanes tables in turn, pattern_count and pattern_lanes, added
+// into pattern_count at the end: an increment waits on the one before it
+// to the same counter, and rows of so few cells repeat their patterns
+// often (see count_batch_patterns).
+constexpr int kPatternLanes = 4;
+constexpr int kLanedPatternsUpTo = 12;
+extern std::uint32_t pattern_lanes[kPatternLanes - 1][1u << kLanedPatternsUpTo];
+
+// Whether rows of up to kCompressedWordsUpTo cells that are found word by
+// word (see record_words) are found from their cells packed together by a
+// bit extract, where the kernel set has one and the CPU runs it fast.
+constexpr int kCompressedWordsUpTo = 12;
+static_assert(kCompressedWordsUpTo <= kLanedPatternsUpTo, "compressed rows are counted in lanes");
+extern bool compress_words;
+
 // In chunks mode, the cells of a chunk (see kMaxChunkBits).
 extern int chunk_bits;
 // chunk_count[i][p]: rows whose cells i * chunk_bits ... form pattern p.

@@ -10,6 +10,8 @@ namespace narrow {
 Mode mode = Mode::none;
 int windows = 0;
 std::uint32_t pattern_count[1u << kPatternsUpTo];
+std::uint32_t pattern_lanes[kPatternLanes - 1][1u << kLanedPatternsUpTo];
+bool compress_words = false;
 std::uint32_t word_window_count[kWindowsUpTo][kWindowsUpTo];
 int chunk_bits = kMaxChunkBits;
 std::uint32_t chunk_count[kMaxChunks][1u << kMaxChunkBits];
@@ -347,6 +349,11 @@ void accumulate(int m, std::int32_t *widest) {
     if (c.stride != 0) fold_windows(c, m);
   }
   std::fill(widest, widest + m, 0);
+  if ((mode == Mode::patterns || mode == Mode::windows) && m <= kLanedPatternsUpTo) {
+    for (auto &lane : pattern_lanes) {
+      for (std::uint32_t p = 0; p < (std::uint32_t{1} << m); ++p) pattern_count[p] += lane[p];
+    }
+  }
   if (mode == Mode::patterns) {
     // Superset sums: afterwards pattern_count[p] counts the rows whose
     // pattern holds every bit of p, which for an interval's bits is the rows
@@ -426,6 +433,9 @@ void clear(int m) {
   for (auto &counts : window_count) std::fill(counts, counts + kNarrowBelow, 0);
   if (mode == Mode::patterns || mode == Mode::windows) {
     std::fill(pattern_count, pattern_count + (std::size_t{1} << m), 0u);
+    if (m <= kLanedPatternsUpTo) {
+      for (auto &lane : pattern_lanes) std::fill(lane, lane + (std::size_t{1} << m), 0u);
+    }
   }
   for (auto &counts : word_window_count) std::fill(counts, counts + kWindowsUpTo, 0u);
   if (mode == Mode::chunks) {
@@ -438,6 +448,7 @@ void clear(int m) {
   }
   mode = Mode::none;
   windows = 0;
+  compress_words = false;
   by_zeros = false;
   by_marks = false;
   zeros_unrolled = 8;

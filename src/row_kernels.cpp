@@ -1267,13 +1267,29 @@ inline void count_batch_runs_by_marks(int bytes, int m, int s) {
 // takes the rows that separators of changing lengths leave to it.
 std::uint64_t batch_spaces[kBatchBytes / 64 + 2];
 
+// Rows at a stride of up to this many cells are counted in the pattern
+// lanes (narrow_state.h), four rows a step: over one table, 0.95 of the
+// time with AVX2 and 0.96 to 1.0 with SSE2 at 9 and 10 cells, 1.0 and 1.01
+// at 12 (bench/interleave 11, Zen 3 EPYC, 20 MB, densities 0.5 and 0.9).
+constexpr int kBatchLanesUpTo = 10;
+static_assert(kBatchLanesUpTo <= narrow::kLanedPatternsUpTo, "the lanes hold those patterns");
+
 // Counts the pattern of each row of the batch from its zeros. Out of line,
 // so that its loop keeps the zeros' address in a register: inlined where
 // the batch's other counts are, it reloaded it on every row (5% more
 // instructions on rows of 10 cells, AVX2).
 __attribute__((noinline)) void count_batch_patterns(int rows, int m, int s) {
   const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
-  for (int r = 0; r < rows; ++r) {
+  int r = 0;
+  if (m <= kBatchLanesUpTo) {
+    for (; r + narrow::kPatternLanes <= rows; r += narrow::kPatternLanes) {
+      ++narrow::pattern_count[~few_bits_at(batch_zeros, r * s) & cells];
+      for (int k = 1; k < narrow::kPatternLanes; ++k) {
+        ++narrow::pattern_lanes[k - 1][~few_bits_at(batch_zeros, (r + k) * s) & cells];
+      }
+    }
+  }
+  for (; r < rows; ++r) {
     ++narrow::pattern_count[~few_bits_at(batch_zeros, r * s) & cells];
   }
 }
@@ -1532,6 +1548,16 @@ const int zeros_over_direct_tenths = 12;
 #else
 const int zeros_over_direct_tenths = 14;
 #endif
+
+// Rows found word by word from their cells packed by a bit extract (see
+// compressed_patterns): with AVX2, whose sets' CPUs all have BMI2. The
+// AVX-512 set keeps the word starts: its CPUs were not at hand to measure.
+#if VECTOR_LAYER_AVX2
+constexpr bool kCompressesWords = true;
+#else
+constexpr bool kCompressesWords = false;
+#endif
+const bool compresses_words = kCompressesWords;
 
 void scan_row(const char *cells, int m) {
   scan_cells<0>(cells, m);
@@ -1916,6 +1942,99 @@ std::int64_t chunked_words(const char *p, int words, int m, std::int64_t max_row
   return taken;
 }
 
+#if VECTOR_LAYER_AVX2
+// The batch's zeros packed by compressed_patterns: the zeros of its cells
+// alone, in order, as if its words were written with no whitespace between
+// them.
+std::uint64_t packed_zeros[kBatchBytes / 64 + 2];
+
+// Bit i of at[phase] is set where (phase + i) % M == 0: in a stretch of
+// packed cells whose first is cell `phase` of a row, the cells that start a
+// row.
+template <int M>
+struct RowStartBits {
+  std::uint64_t at[M];
+};
+template <int M>
+constexpr RowStartBits<M> row_start_bits() {
+  RowStartBits<M> bits{};
+  for (int phase = 0; phase < M; ++phase) {
+    for (int i = 0; i < 64; ++i) {
+      if ((phase + i) % M == 0) bits.at[phase] |= std::uint64_t{1} << i;
+    }
+  }
+  return bits;
+}
+
+// record_words for rows of M cells, from the batch's words of bits on, up
+// to max_rows of them. A bit extract packs each 64-byte stretch's cells
+// together, dropping its whitespace: its zeros go to packed_zeros, and its
+// word starts, packed alike, must fall every M packed cells, as they do
+// while every word is of M cells. Up to the first start that does not,
+// each M packed cells are a row's pattern, counted in the pattern lanes.
+// That spares the rows the flatten of their word starts and the look at
+// each one's bytes for whitespace (bench/interleave 11, AVX2 on a Zen 3
+// EPYC, 20 MB, separators changing every 1 to 8 rows, over the word
+// starts: 0.73 at 6 cells, 0.88 at 7, 0.82 at 8, 0.84 at 10, 0.89 at 12;
+// a trial at 14 took 0.99, so no further). Returns how many rows it took, sets
+// *last to the byte offset of the last one's start and *whole to whether
+// every word of the batch was of M cells (bar one cut by its end).
+template <int M>
+std::int64_t compressed_patterns(int words, std::int64_t max_rows, int *last, bool *whole) {
+  static constexpr RowStartBits<M> kRowStarts = row_start_bits<M>();
+  std::uint64_t before = 1;  // whether the byte before the word of bits is whitespace
+  int packed = 0;            // cells packed so far
+  int phase = 0;             // packed % M
+  int broken = -1;           // the first packed cell where a row start is wrong
+  int t = 0;
+  for (; t < words; ++t) {
+    const std::uint64_t cells = ~batch_spaces[t];
+    const std::uint64_t starts = _pext_u64(word_starts(batch_spaces[t], before), cells);
+    const std::uint64_t zeros = _pext_u64(batch_zeros[t], cells);
+    const int count = vec::popcount(cells);
+    // packed_zeros holds a word past the batch's bits, which the second
+    // store may reach; shifted twice so that a shift of 64 is 0, not
+    // undefined.
+    const int at = packed >> 6;
+    const int shift = packed & 63;
+    packed_zeros[at] = _bzhi_u64(packed_zeros[at], static_cast<unsigned>(shift)) | zeros << shift;
+    packed_zeros[at + 1] = zeros >> 1 >> (63 - shift);
+    batch_bounds[t] = packed;  // the cells before word t, for *last below
+    const std::uint64_t wrong =
+        _bzhi_u64(starts ^ kRowStarts.at[phase], static_cast<unsigned>(count));
+    if (wrong != 0) {
+      broken = packed + vec::trailing_zeros(wrong);
+      break;
+    }
+    packed += count;
+    phase = (phase + count) % M;
+  }
+  *whole = broken < 0;
+  const int rows_packed = (broken < 0 ? packed : broken) / M;
+  const int rows = max_rows < rows_packed ? static_cast<int>(max_rows) : rows_packed;
+  constexpr std::uint64_t kCells = (std::uint64_t{1} << M) - 1;
+  int r = 0;
+  for (; r + narrow::kPatternLanes <= rows; r += narrow::kPatternLanes) {
+    ++narrow::pattern_count[~few_bits_at(packed_zeros, r * M) & kCells];
+    for (int k = 1; k < narrow::kPatternLanes; ++k) {
+      ++narrow::pattern_lanes[k - 1][~few_bits_at(packed_zeros, (r + k) * M) & kCells];
+    }
+  }
+  for (; r < rows; ++r) ++narrow::pattern_count[~few_bits_at(packed_zeros, r * M) & kCells];
+  if (rows > 0) {
+    // The byte of the last row's last cell: the word of bits that packed
+    // it, then the cell among that word's cells.
+    const int cell = rows * M - 1;
+    int w = t < words ? t : words - 1;
+    while (batch_bounds[w] > cell) --w;
+    const std::uint64_t byte =
+        _pdep_u64(std::uint64_t{1} << (cell - batch_bounds[w]), ~batch_spaces[w]);
+    *last = 64 * w + vec::trailing_zeros(byte) - (M - 1);
+  }
+  return rows;
+}
+#endif
+
 std::int64_t record_words(const char *p, const char *end, int m, std::int64_t max_rows,
                           const char **after) {
   // p is at a word or at whitespace. Bytes at and past the end count as
@@ -1966,6 +2085,42 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
     // AVX-512 0.91 to 0.93 of the time, 0.83 on 200 MB; AVX2 0.97 to 1.01).
     // Without the instruction, the popcount of every word cost more than
     // the mispredictions (SSE2 1.04 to 1.05 at 8 and 10 cells).
+#if VECTOR_LAYER_AVX2
+    if (narrow::compress_words && m <= narrow::kCompressedWordsUpTo) {
+      static_assert(kWordIntervalsUpTo == 5 && narrow::kCompressedWordsUpTo == 12,
+                    "a case for every width taken as patterns");
+      bool whole = false;
+      switch (m) {
+        case 6:
+          taken = compressed_patterns<6>(words, max_rows, &last, &whole);
+          break;
+        case 7:
+          taken = compressed_patterns<7>(words, max_rows, &last, &whole);
+          break;
+        case 8:
+          taken = compressed_patterns<8>(words, max_rows, &last, &whole);
+          break;
+        case 9:
+          taken = compressed_patterns<9>(words, max_rows, &last, &whole);
+          break;
+        case 10:
+          taken = compressed_patterns<10>(words, max_rows, &last, &whole);
+          break;
+        case 11:
+          taken = compressed_patterns<11>(words, max_rows, &last, &whole);
+          break;
+        default:
+          taken = compressed_patterns<12>(words, max_rows, &last, &whole);
+          break;
+      }
+      // Past a word of another length, its row and those after it are
+      // taken from their starts below.
+      if (whole || taken == max_rows) {
+        if (taken > 0) *after = p + last + m;
+        return taken;
+      }
+    }
+#endif
     const std::int32_t *const starts = batch_bounds;
     const int count = flatten_row_starts(words, m);
     const int rows = max_rows < count ? static_cast<int>(max_rows) : count;

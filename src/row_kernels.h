@@ -45,6 +45,9 @@
     /* Wide rows found by zeros take no direct widths where twice their runs longer than the */  \
     /* widths, times this in tenths, are as many as their zeros (see run_table.cpp). */          \
     extern const int zeros_over_direct_tenths;                                                   \
+    /* Whether record_words can find rows from their cells packed by a bit extract, which */     \
+    /* the plan asks for where the CPU runs it fast (narrow::compress_words). */                 \
+    extern const bool compresses_words;                                                          \
   }
 #include "kernel_sets.def"
 #undef KERNEL_SET_X
@@ -69,6 +72,7 @@ struct KernelSet {
   const int *windows_narrow_below;
   const int *chunks_long_tenths;
   const int *zeros_over_direct_tenths;
+  const bool *compresses_words;
 };
 
 // Set number i of kernel_set_count(), as kernel_sets.def lists them.
@@ -77,3 +81,8 @@ const KernelSet &kernel_set(int set);
 // The widest set, numbered at most limit, that the CPU has; the portable set,
 // number 0, runs anywhere.
 int best_kernel_set(int limit);
+
+// Whether this CPU runs a 64-bit bit extract (BMI2's PEXT) and deposit in a
+// few cycles: false where they are microcoded, at a cost that grows with
+// the bits they move (AMD before Zen 3), and on CPUs without them.
+bool bit_extract_is_fast();

@@ -40,6 +40,7 @@ bool planned = false;
 int columns = 0;         // m of the grid being recorded
 bool is_narrow = false;  // the grid goes to the narrow table
 int forced_direct = -1;
+bool compressed_words_allowed = true;  // see allow_compressed_words
 int kernel_limit = INT_MAX;  // the widest set; constant, so set before any other unit runs
 int kernel_in_use = 0;       // of the plan
 
@@ -377,6 +378,9 @@ void plan(const char *cells, int m) {
   is_narrow = narrow::plan(m, forced_direct < 0 && narrow_stride, sampled, by_zeros,
                            by_zeros && wide_direct == 0, *kernels.vector_positions, windows_below,
                            strides_break, *kernels.chunks_long_tenths) != narrow::Mode::none;
+  narrow::compress_words = is_narrow && m <= narrow::kCompressedWordsUpTo &&
+                           compressed_words_allowed && *kernels.compresses_words &&
+                           bit_extract_is_fast();
   if (is_narrow) return;
   direct = wide_direct;
   zeros_unrolled = unrolled_positions(sample.zeros / sample.rows, m, 64, kRowSixteenAbove);
@@ -710,7 +714,8 @@ TablePlan table_plan() {
             zeros && narrow::by_marks,
             bits && narrow::mode == narrow::Mode::runs && !zeros ? narrow::ends_unrolled : 0,
             false,
-            narrow::mode == narrow::Mode::chunks && narrow::chunks_at_stride};
+            narrow::mode == narrow::Mode::chunks && narrow::chunks_at_stride,
+            narrow::compress_words};
   }
   // The wide table takes a row's last word like the others.
   const bool zeros = bits && direct == 0 && by_zeros;
@@ -727,11 +732,16 @@ TablePlan table_plan() {
           false,
           bits && !zeros ? ends_unrolled : 0,
           planned && log_untested,
+          false,
           false};
 }
 
 void force_direct_widths(int widths) {
   forced_direct = std::min(widths, kMaxDirect);
+}
+
+void allow_compressed_words(bool allowed) {
+  compressed_words_allowed = allowed;
 }
 
 void limit_raised_diagonals(std::int64_t bytes) {

@@ -134,6 +134,10 @@ struct TablePlan {
   // For a narrow grid in chunks: its rows are taken at their stride up to a
   // break, not all word by word.
   bool chunks_at_stride;
+  // For a narrow grid of up to narrow::kCompressedWordsUpTo cells: the rows
+  // that the kernel finds word by word and takes as patterns are found from
+  // their cells packed by a bit extract (see narrow_state.h).
+  bool compressed_words;
 };
 TablePlan table_plan();
 
@@ -141,6 +145,11 @@ TablePlan table_plan();
 // directly (the program's way); 0 to 4 forces that many, and with them the
 // table for wide grids whatever the width.
 void force_direct_widths(int widths);
+
+// For tests: false makes the next grids find their rows word by word from
+// their word starts, as on a CPU whose bit extract is slow; true restores
+// the program's way.
+void allow_compressed_words(bool allowed);
 
 // For tests: as the long-run log fills, the directly counted diagonals may
 // grow to this many bytes of cou before a full log is emptied into cou

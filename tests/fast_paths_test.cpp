@@ -98,6 +98,22 @@ std::string two_stride_grid(int n, int m, double density, unsigned seed, unsigne
                      [&separators](int i) { return separators[static_cast<std::size_t>(i)]; });
 }
 
+// n random rows of m cells whose separators, all of them whitespace, change
+// every 1 to 8 rows: every word is of m cells.
+std::string changing_separator_grid(int n, int m, double density, unsigned seed) {
+  const char *separators[] = {"\n", "\r\n", " ", "\t", "  "};
+  std::mt19937_64 rng(seed + 1);
+  const char *separator = "\n";
+  std::uint64_t left = 0;  // rows before the separator changes
+  return random_grid(n, m, density, seed, [&](int) {
+    if (left-- == 0) {
+      separator = separators[rng() % 5];
+      left = rng() % 8;
+    }
+    return separator;
+  });
+}
+
 // The same after rows enough at one stride that the plan, which samples
 // the first rows, sees none of the changes: rows of 17 to 64 cells whose
 // separators change among those go in chunks (see narrow_state.h), the
@@ -1695,5 +1711,131 @@ TEST_P(BulkRows, TakeEveryRowOfTheUsualLayouts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, BulkRows, every_kernel_set(), kernel_name);
+
+// Rows of 6 to 12 cells found word by word, where separators change every
+// few rows, are found from their cells packed by a bit extract on a kernel
+// set that has one and a CPU that runs it fast, and from their word starts
+// otherwise; rows of 13 cells always from their starts. Either way they
+// agree with the reference: across batches and fills of any size, past
+// words longer than m, which end a stretch of packed rows in a batch, and
+// before words past the n-th, all ones, which would decide the answer; and
+// a short word deep in a batch ends the rows before it.
+class PackedWords : public OnEveryKernelSet {
+ protected:
+  void TearDown() override {
+    allow_compressed_words(true);
+    OnEveryKernelSet::TearDown();
+  }
+
+  static bool packs(const TablePlan &plan, int m, bool allowed) {
+    return allowed && m <= 12 && *kernel_set(plan.kernel_set).compresses_words &&
+           bit_extract_is_fast();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, PackedWords, every_kernel_set(), kernel_name);
+
+TEST_P(PackedWords, AgreeWithTheReferenceEitherWay) {
+  for (const int m : {6, 7, 8, 9, 11, 12, 13}) {
+    const unsigned seed = 40u + static_cast<unsigned>(m);
+    std::string past_n = changing_separator_grid(20000, m, 0.6, seed + 100);
+    for (int i = 0; i < 3000; ++i) past_n += ones(m) + (i % 3 == 0 ? "\t" : "\n");
+    const std::pair<const char *, std::string> grids[] = {
+        {"whitespace separators", changing_separator_grid(30000, m, 0.7, seed)},
+        {"words longer than m", mixed_separator_grid(20000, m, 0.8, seed + 50)},
+        {"ones past n", past_n}};
+    for (const bool allowed : {true, false}) {
+      allow_compressed_words(allowed);
+      for (const auto &[name, text] : grids) {
+        for (const std::size_t chunk : {std::size_t{0}, std::size_t{65537}}) {
+          SCOPED_TRACE("m = " + std::to_string(m) + ", " + name + ", fill chunk " +
+                       std::to_string(chunk) + (allowed ? "" : ", packing not allowed"));
+          const TablePlan plan = plan_of_solving(text, chunk, true);
+          EXPECT_EQ(plan.compressed_words, packs(plan, m, allowed));
+        }
+      }
+    }
+  }
+}
+
+// The packed rows are counted in the pattern lanes, three rows in four
+// past the first lane; rows at a stride are counted there only up to 10
+// cells. So rows of 11 and 12 cells in the lanes were found packed, and
+// with separators that change every few rows nearly all of them are.
+TEST_P(PackedWords, TakeTheRowsFoundWordByWord) {
+  constexpr int n = 30000;
+  for (const int m : {11, 12, 13}) {
+    const std::string text = changing_separator_grid(n, m, 0.7, 90u + static_cast<unsigned>(m));
+    for (const bool allowed : {true, false}) {
+      allow_compressed_words(allowed);
+      SCOPED_TRACE("m = " + std::to_string(m) + (allowed ? "" : ", packing not allowed"));
+      start_memory_input(text.data(), text.size());
+      std::int64_t answer = -1;
+      ASSERT_EQ(solve(&answer), kStatusOk);
+      const TablePlan plan = table_plan();
+      std::int64_t in_lanes = 0;
+      if (m <= narrow::kLanedPatternsUpTo) {
+        for (const auto &lane : narrow::pattern_lanes) {
+          for (int p = 0; p < 1 << m; ++p) in_lanes += lane[p];
+        }
+      }
+      clear_table();
+      if (packs(plan, m, allowed)) {
+        EXPECT_GE(in_lanes, n / 2);
+      } else {
+        EXPECT_EQ(in_lanes, 0);
+      }
+    }
+  }
+}
+
+// Past a word longer than m the rest of the batch is taken from its word
+// starts in the same call: one call takes most of a batch's rows, of 32 KiB,
+// however many such words it holds (about one row in 3.5 here).
+TEST_P(PackedWords, TakeABatchPastWordsLongerThanM) {
+  for (const int m : {6, 9, 12}) {
+    std::string text = mixed_separator_grid(8000, m, 0.8, 80u + static_cast<unsigned>(m));
+    const std::size_t first = text.find('\n') + 1;
+    const std::size_t second =
+        text.find_first_not_of(" \t\r\n", text.find_first_of(" \t\r\n", first));
+    const std::size_t size = text.size();
+    text.append(kRowSlack, '\0');
+    for (const bool allowed : {true, false}) {
+      allow_compressed_words(allowed);
+      SCOPED_TRACE("m = " + std::to_string(m) + (allowed ? "" : ", packing not allowed"));
+      record_row(text.data() + first, m);
+      const char *after = nullptr;
+      const std::int64_t taken =
+          record_rows(text.data() + second, text.data() + size, m, 8000 - 1, &after);
+      clear_table();
+      EXPECT_GE(taken, 32768 / (2 * (m + 3)));
+    }
+  }
+}
+
+TEST_P(PackedWords, StopAtAShortWord) {
+  constexpr int cut = 2100;  // the row that is cut short, deep in a batch
+  for (const int m : {6, 9, 12}) {
+    const std::string grid = changing_separator_grid(3000, m, 0.5, 70u + static_cast<unsigned>(m));
+    // Row `cut` is the word after the cut-th separator of the grid's rows.
+    std::size_t at = grid.find('\n');
+    for (int i = 0; i < cut; ++i) {
+      at = grid.find_first_not_of(" \t\r\n", grid.find_first_of(" \t\r\n", at + 1));
+    }
+    for (const int cells : {1, m / 2, m - 1}) {
+      std::string text = grid;
+      text[at + static_cast<std::size_t>(cells)] = ' ';
+      for (const bool allowed : {true, false}) {
+        allow_compressed_words(allowed);
+        SCOPED_TRACE("m = " + std::to_string(m) + ", " + std::to_string(cells) + " cells" +
+                     (allowed ? "" : ", packing not allowed"));
+        const SolveResult got = solve_text(text);
+        ASSERT_EQ(got.status, kStatusDataErr);
+        EXPECT_EQ(got.message, "row " + std::to_string(cut + 1) + " has " + std::to_string(cells) +
+                                   " cells, expected " + std::to_string(m));
+      }
+    }
+  }
+}
 
 }  // namespace
