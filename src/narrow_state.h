@@ -100,20 +100,26 @@ void fold_windows(WindowCounters &c, int m);
 // a row at a time.
 extern std::uint32_t pattern_count[1u << kPatternsUpTo];
 
-// The bulk loops count the rows of up to kLanedPatternsUpTo cells in
-// kPatternLanes tables in turn, pattern_count and pattern_lanes, added
-// into pattern_count at the end: an increment waits on the one before it
-// to the same counter, and rows of so few cells repeat their patterns
-// often (see count_batch_patterns).
+// The bulk loops count the rows of up to kLaneBits cells in kPatternLanes
+// tables in turn, added into pattern_count at the end: an increment waits
+// on the one before it to the same counter, and rows of so few cells
+// repeat their patterns often (see count_batch_patterns). An entry counts
+// a group of rows_a_group(m) rows, its patterns side by side in kLaneBits
+// bits or fewer: one increment for up to 3 rows of 4 cells.
 constexpr int kPatternLanes = 4;
-constexpr int kLanedPatternsUpTo = 12;
-extern std::uint32_t pattern_lanes[kPatternLanes - 1][1u << kLanedPatternsUpTo];
+constexpr int kLaneBits = 12;
+constexpr int rows_a_group(int m) {
+  return m <= kLaneBits ? kLaneBits / m : 1;
+}
+extern std::uint32_t pattern_lanes[kPatternLanes][1u << kLaneBits];
 
-// Whether rows of up to kCompressedWordsUpTo cells that are found word by
-// word (see record_words) are found from their cells packed together by a
-// bit extract, where the kernel set has one and the CPU runs it fast.
+// Whether rows of kCompressedWordsFrom to kCompressedWordsUpTo cells that
+// are found word by word (see record_words) are found from their cells
+// packed by a bit extract, where the kernel set has one and the CPU runs
+// it fast; they are counted in groups in the lanes.
+constexpr int kCompressedWordsFrom = 4;
 constexpr int kCompressedWordsUpTo = 12;
-static_assert(kCompressedWordsUpTo <= kLanedPatternsUpTo, "compressed rows are counted in lanes");
+static_assert(kCompressedWordsUpTo <= kLaneBits, "compressed rows are counted in the lanes");
 extern bool compress_words;
 
 // In chunks mode, the cells of a chunk (see kMaxChunkBits).

@@ -10,7 +10,7 @@ namespace narrow {
 Mode mode = Mode::none;
 int windows = 0;
 std::uint32_t pattern_count[1u << kPatternsUpTo];
-std::uint32_t pattern_lanes[kPatternLanes - 1][1u << kLanedPatternsUpTo];
+std::uint32_t pattern_lanes[kPatternLanes][1u << kLaneBits];
 bool compress_words = false;
 std::uint32_t word_window_count[kWindowsUpTo][kWindowsUpTo];
 int chunk_bits = kMaxChunkBits;
@@ -349,9 +349,16 @@ void accumulate(int m, std::int32_t *widest) {
     if (c.stride != 0) fold_windows(c, m);
   }
   std::fill(widest, widest + m, 0);
-  if ((mode == Mode::patterns || mode == Mode::windows) && m <= kLanedPatternsUpTo) {
-    for (auto &lane : pattern_lanes) {
-      for (std::uint32_t p = 0; p < (std::uint32_t{1} << m); ++p) pattern_count[p] += lane[p];
+  if ((mode == Mode::patterns || mode == Mode::windows) && m <= kLaneBits) {
+    // Each lane entry counts a group of rows; each row of it counts its
+    // pattern.
+    const int group = rows_a_group(m);
+    const std::uint32_t row = (std::uint32_t{1} << m) - 1;
+    for (const auto &lane : pattern_lanes) {
+      for (std::uint32_t p = 0; p < (std::uint32_t{1} << (group * m)); ++p) {
+        if (lane[p] == 0) continue;
+        for (int k = 0; k < group; ++k) pattern_count[p >> (k * m) & row] += lane[p];
+      }
     }
   }
   if (mode == Mode::patterns) {
@@ -433,8 +440,9 @@ void clear(int m) {
   for (auto &counts : window_count) std::fill(counts, counts + kNarrowBelow, 0);
   if (mode == Mode::patterns || mode == Mode::windows) {
     std::fill(pattern_count, pattern_count + (std::size_t{1} << m), 0u);
-    if (m <= kLanedPatternsUpTo) {
-      for (auto &lane : pattern_lanes) std::fill(lane, lane + (std::size_t{1} << m), 0u);
+    if (m <= kLaneBits) {
+      const std::size_t entries = std::size_t{1} << (rows_a_group(m) * m);
+      for (auto &lane : pattern_lanes) std::fill(lane, lane + entries, 0u);
     }
   }
   for (auto &counts : word_window_count) std::fill(counts, counts + kWindowsUpTo, 0u);

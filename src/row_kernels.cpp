@@ -1272,7 +1272,10 @@ std::uint64_t batch_spaces[kBatchBytes / 64 + 2];
 // time with AVX2 and 0.96 to 1.0 with SSE2 at 9 and 10 cells, 1.0 and 1.01
 // at 12 (bench/interleave 11, Zen 3 EPYC, 20 MB, densities 0.5 and 0.9).
 constexpr int kBatchLanesUpTo = 10;
-static_assert(kBatchLanesUpTo <= narrow::kLanedPatternsUpTo, "the lanes hold those patterns");
+static_assert(kBatchLanesUpTo <= narrow::kLaneBits, "the lanes hold those patterns");
+// Rows at a stride are taken as patterns only past the windows' widths,
+// where a lane entry counts one row.
+static_assert(narrow::rows_a_group(narrow::kWindowsUpTo + 1) == 1, "one row an entry");
 
 // Counts the pattern of each row of the batch from its zeros. Out of line,
 // so that its loop keeps the zeros' address in a register: inlined where
@@ -1283,9 +1286,8 @@ __attribute__((noinline)) void count_batch_patterns(int rows, int m, int s) {
   int r = 0;
   if (m <= kBatchLanesUpTo) {
     for (; r + narrow::kPatternLanes <= rows; r += narrow::kPatternLanes) {
-      ++narrow::pattern_count[~few_bits_at(batch_zeros, r * s) & cells];
-      for (int k = 1; k < narrow::kPatternLanes; ++k) {
-        ++narrow::pattern_lanes[k - 1][~few_bits_at(batch_zeros, (r + k) * s) & cells];
+      for (int k = 0; k < narrow::kPatternLanes; ++k) {
+        ++narrow::pattern_lanes[k][~few_bits_at(batch_zeros, (r + k) * s) & cells];
       }
     }
   }
@@ -2012,14 +2014,19 @@ std::int64_t compressed_patterns(int words, std::int64_t max_rows, int *last, bo
   *whole = broken < 0;
   const int rows_packed = (broken < 0 ? packed : broken) / M;
   const int rows = max_rows < rows_packed ? static_cast<int>(max_rows) : rows_packed;
-  constexpr std::uint64_t kCells = (std::uint64_t{1} << M) - 1;
+  // A group of G rows is G M packed cells: their patterns side by side.
+  constexpr int G = narrow::rows_a_group(M);
+  constexpr std::uint64_t kGroup = (std::uint64_t{1} << (G * M)) - 1;
+  constexpr int kStep = narrow::kPatternLanes * G;
   int r = 0;
-  for (; r + narrow::kPatternLanes <= rows; r += narrow::kPatternLanes) {
-    ++narrow::pattern_count[~few_bits_at(packed_zeros, r * M) & kCells];
-    for (int k = 1; k < narrow::kPatternLanes; ++k) {
-      ++narrow::pattern_lanes[k - 1][~few_bits_at(packed_zeros, (r + k) * M) & kCells];
+  for (; r + kStep <= rows; r += kStep) {
+    for (int k = 0; k < narrow::kPatternLanes; ++k) {
+      ++narrow::pattern_lanes[k][~few_bits_at(packed_zeros, (r + k * G) * M) & kGroup];
     }
   }
+  for (; r + G <= rows; r += G)
+    ++narrow::pattern_lanes[0][~few_bits_at(packed_zeros, r * M) & kGroup];
+  constexpr std::uint64_t kCells = (std::uint64_t{1} << M) - 1;
   for (; r < rows; ++r) ++narrow::pattern_count[~few_bits_at(packed_zeros, r * M) & kCells];
   if (rows > 0) {
     // The byte of the last row's last cell: the word of bits that packed
@@ -2052,7 +2059,56 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
   std::int64_t taken = 0;
   int last = -1;
   const std::uint64_t cells = (std::uint64_t{1} << m) - 1;
-  if (m <= kWordIntervalsUpTo) {
+  bool packed = false;  // whether rows were packed, up to a word of another length
+#if VECTOR_LAYER_AVX2
+  // Rows of 4 and 5 cells too: in groups of 3 and 2 rows they took 0.88
+  // and 0.77 of the time of their interval counts, rows of 3 cells in
+  // groups of 4 about as long (bench/interleave 11, AVX2, separators
+  // changing every 1 to 8 rows), and rows of 1 and 2 cells 1.17 and 1.06.
+  if (narrow::compress_words && m >= narrow::kCompressedWordsFrom &&
+      m <= narrow::kCompressedWordsUpTo) {
+    static_assert(narrow::kCompressedWordsFrom == 4 && narrow::kCompressedWordsUpTo == 12,
+                  "a case for every width packed");
+    bool whole = false;
+    switch (m) {
+      case 4:
+        taken = compressed_patterns<4>(words, max_rows, &last, &whole);
+        break;
+      case 5:
+        taken = compressed_patterns<5>(words, max_rows, &last, &whole);
+        break;
+      case 6:
+        taken = compressed_patterns<6>(words, max_rows, &last, &whole);
+        break;
+      case 7:
+        taken = compressed_patterns<7>(words, max_rows, &last, &whole);
+        break;
+      case 8:
+        taken = compressed_patterns<8>(words, max_rows, &last, &whole);
+        break;
+      case 9:
+        taken = compressed_patterns<9>(words, max_rows, &last, &whole);
+        break;
+      case 10:
+        taken = compressed_patterns<10>(words, max_rows, &last, &whole);
+        break;
+      case 11:
+        taken = compressed_patterns<11>(words, max_rows, &last, &whole);
+        break;
+      default:
+        taken = compressed_patterns<12>(words, max_rows, &last, &whole);
+        break;
+    }
+    // Past a word of another length, its row and those after it are taken
+    // from their starts below, as rows of more cells are.
+    if (whole || taken == max_rows) {
+      if (taken > 0) *after = p + last + m;
+      return taken;
+    }
+    packed = true;
+  }
+#endif
+  if (m <= kWordIntervalsUpTo && !packed) {
     switch (m) {
       case 1:
         taken = take_word_intervals<1>(words, max_rows, &last);
@@ -2085,42 +2141,6 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
     // AVX-512 0.91 to 0.93 of the time, 0.83 on 200 MB; AVX2 0.97 to 1.01).
     // Without the instruction, the popcount of every word cost more than
     // the mispredictions (SSE2 1.04 to 1.05 at 8 and 10 cells).
-#if VECTOR_LAYER_AVX2
-    if (narrow::compress_words && m <= narrow::kCompressedWordsUpTo) {
-      static_assert(kWordIntervalsUpTo == 5 && narrow::kCompressedWordsUpTo == 12,
-                    "a case for every width taken as patterns");
-      bool whole = false;
-      switch (m) {
-        case 6:
-          taken = compressed_patterns<6>(words, max_rows, &last, &whole);
-          break;
-        case 7:
-          taken = compressed_patterns<7>(words, max_rows, &last, &whole);
-          break;
-        case 8:
-          taken = compressed_patterns<8>(words, max_rows, &last, &whole);
-          break;
-        case 9:
-          taken = compressed_patterns<9>(words, max_rows, &last, &whole);
-          break;
-        case 10:
-          taken = compressed_patterns<10>(words, max_rows, &last, &whole);
-          break;
-        case 11:
-          taken = compressed_patterns<11>(words, max_rows, &last, &whole);
-          break;
-        default:
-          taken = compressed_patterns<12>(words, max_rows, &last, &whole);
-          break;
-      }
-      // Past a word of another length, its row and those after it are
-      // taken from their starts below.
-      if (whole || taken == max_rows) {
-        if (taken > 0) *after = p + last + m;
-        return taken;
-      }
-    }
-#endif
     const std::int32_t *const starts = batch_bounds;
     const int count = flatten_row_starts(words, m);
     const int rows = max_rows < count ? static_cast<int>(max_rows) : count;

@@ -134,9 +134,10 @@ struct TablePlan {
   // For a narrow grid in chunks: its rows are taken at their stride up to a
   // break, not all word by word.
   bool chunks_at_stride;
-  // For a narrow grid of up to narrow::kCompressedWordsUpTo cells: the rows
-  // that the kernel finds word by word and takes as patterns are found from
-  // their cells packed by a bit extract (see narrow_state.h).
+  // For a narrow grid of narrow::kCompressedWordsFrom to
+  // narrow::kCompressedWordsUpTo cells: the rows that the kernel finds word
+  // by word are found from their cells packed by a bit extract (see
+  // narrow_state.h).
   bool compressed_words;
 };
 TablePlan table_plan();

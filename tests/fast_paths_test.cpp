@@ -1712,10 +1712,11 @@ TEST_P(BulkRows, TakeEveryRowOfTheUsualLayouts) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, BulkRows, every_kernel_set(), kernel_name);
 
-// Rows of 6 to 12 cells found word by word, where separators change every
+// Rows of 4 to 12 cells found word by word, where separators change every
 // few rows, are found from their cells packed by a bit extract on a kernel
-// set that has one and a CPU that runs it fast, and from their word starts
-// otherwise; rows of 13 cells always from their starts. Either way they
+// set that has one and a CPU that runs it fast, and counted in groups of
+// up to 12 cells; otherwise from their word starts, or up to 5 cells by
+// interval, as rows of 3 and 13 cells always are. Either way they
 // agree with the reference: across batches and fills of any size, past
 // words longer than m, which end a stretch of packed rows in a batch, and
 // before words past the n-th, all ones, which would decide the answer; and
@@ -1728,7 +1729,7 @@ class PackedWords : public OnEveryKernelSet {
   }
 
   static bool packs(const TablePlan &plan, int m, bool allowed) {
-    return allowed && m <= 12 && *kernel_set(plan.kernel_set).compresses_words &&
+    return allowed && m >= 4 && m <= 12 && *kernel_set(plan.kernel_set).compresses_words &&
            bit_extract_is_fast();
   }
 };
@@ -1736,7 +1737,7 @@ class PackedWords : public OnEveryKernelSet {
 INSTANTIATE_TEST_SUITE_P(Kernels, PackedWords, every_kernel_set(), kernel_name);
 
 TEST_P(PackedWords, AgreeWithTheReferenceEitherWay) {
-  for (const int m : {6, 7, 8, 9, 11, 12, 13}) {
+  for (const int m : {3, 4, 5, 6, 7, 8, 9, 11, 12, 13}) {
     const unsigned seed = 40u + static_cast<unsigned>(m);
     std::string past_n = changing_separator_grid(20000, m, 0.6, seed + 100);
     for (int i = 0; i < 3000; ++i) past_n += ones(m) + (i % 3 == 0 ? "\t" : "\n");
@@ -1758,10 +1759,10 @@ TEST_P(PackedWords, AgreeWithTheReferenceEitherWay) {
   }
 }
 
-// The packed rows are counted in the pattern lanes, three rows in four
-// past the first lane; rows at a stride are counted there only up to 10
-// cells. So rows of 11 and 12 cells in the lanes were found packed, and
-// with separators that change every few rows nearly all of them are.
+// The packed rows are counted in the pattern lanes, one row an entry from
+// 7 cells on; rows at a stride are counted there only up to 10 cells. So
+// rows of 11 and 12 cells in the lanes were found packed, and with
+// separators that change every few rows nearly all of them are.
 TEST_P(PackedWords, TakeTheRowsFoundWordByWord) {
   constexpr int n = 30000;
   for (const int m : {11, 12, 13}) {
@@ -1774,7 +1775,7 @@ TEST_P(PackedWords, TakeTheRowsFoundWordByWord) {
       ASSERT_EQ(solve(&answer), kStatusOk);
       const TablePlan plan = table_plan();
       std::int64_t in_lanes = 0;
-      if (m <= narrow::kLanedPatternsUpTo) {
+      if (m <= narrow::kLaneBits) {
         for (const auto &lane : narrow::pattern_lanes) {
           for (int p = 0; p < 1 << m; ++p) in_lanes += lane[p];
         }
@@ -1793,7 +1794,7 @@ TEST_P(PackedWords, TakeTheRowsFoundWordByWord) {
 // starts in the same call: one call takes most of a batch's rows, of 32 KiB,
 // however many such words it holds (about one row in 3.5 here).
 TEST_P(PackedWords, TakeABatchPastWordsLongerThanM) {
-  for (const int m : {6, 9, 12}) {
+  for (const int m : {4, 6, 9, 12}) {
     std::string text = mixed_separator_grid(8000, m, 0.8, 80u + static_cast<unsigned>(m));
     const std::size_t first = text.find('\n') + 1;
     const std::size_t second =
@@ -1815,7 +1816,7 @@ TEST_P(PackedWords, TakeABatchPastWordsLongerThanM) {
 
 TEST_P(PackedWords, StopAtAShortWord) {
   constexpr int cut = 2100;  // the row that is cut short, deep in a batch
-  for (const int m : {6, 9, 12}) {
+  for (const int m : {4, 5, 6, 9, 12}) {
     const std::string grid = changing_separator_grid(3000, m, 0.5, 70u + static_cast<unsigned>(m));
     // Row `cut` is the word after the cut-th separator of the grid's rows.
     std::size_t at = grid.find('\n');
