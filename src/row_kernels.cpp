@@ -1499,12 +1499,20 @@ const int shuffled_log_lanes = kShuffledLogLanes;
 // at densities 0.5 to 0.7 (bench/interleave, its time over the wide
 // table's): AVX-512 0.74 to 0.95 up to 480 columns; AVX2 0.82 to 0.96 up
 // to 384, 1.0 at 480; SSE2 0.90 to 0.95 up to 288, but 1.02 to 1.09 from
-// 320 on and on alternating rows or mixed separators at 256. NEON was not
-// measured.
+// 320 on and on alternating rows or mixed separators at 256. On a Zen 3
+// EPYC (bench/interleave 9 and 11, 20 MB), SSE2 took 0.88 to 0.96 of the
+// time at 256 to 319 columns on random rows of density 0.3 to 0.7, rows
+// of varying density, repeated rows and an all-ones first row, 0.83 on
+// 200 MB of 256 at 0.5; 0.98 and 0.99 at density 0.2, 1.0 to 1.02 on rows
+// of one long run, on blocks of rows and on mixed separators, but 1.13 to
+// 1.16 on alternating rows; 0.98 at 352 and 1.0 to 1.04 at 400 and 447.
+// NEON and the portable set were not measured, and keep 256.
 #if KERNELS_AVX512
 const int windows_narrow_below = narrow::kNarrowBelow;
 #elif VECTOR_LAYER_AVX2
 const int windows_narrow_below = 448;
+#elif VECTOR_LAYER_SSE2
+const int windows_narrow_below = 320;
 #else
 const int windows_narrow_below = narrow::kAllNarrowBelow;
 #endif

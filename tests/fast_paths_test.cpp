@@ -1409,7 +1409,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, NarrowReach, every_kernel_set(), kernel_name);
 
 TEST_P(NarrowReach, WindowsOfWideRowsAsFarAsTheSetTakesThem) {
   const int below = *kernel_set(GetParam()).windows_narrow_below;
-  for (const int m : {16, 17, 100, 255, 256, 300, 447, 448, 511}) {
+  for (const int m : {16, 17, 100, 255, 256, 300, 319, 320, 447, 448, 511}) {
     for (const int extra : {0, 20, 510 - m, 511 - m}) {  // bytes of a word past its cells
       for (const double density : {0.5, 0.9}) {
         if (extra < 0) continue;
