@@ -209,13 +209,16 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool w
     // 0.95 at 65 to 200 columns 1.04 to 1.15. Wider rows gained less in
     // time (0.88 to 1.08 at 128 to 255 columns, density 0.9) and cost more
     // instructions (callgrind, AVX2: 1.08 at 129 columns, 1.26 at 255,
-    // where at 65 columns 0.94), so they keep the zeros. So do rows whose
-    // strides break in the sample: their batches are short, and both ends
-    // gained nothing (density 0.9 at 65 to 150 columns, a new separator
-    // every few rows: 0.97 to 1.05).
+    // where at 65 columns 0.94), so they keep the zeros. Rows whose strides
+    // break in the sample take the same rule: from both ends they took 0.81
+    // to 0.99 of the time of the zeros row by row on a Zen 3 EPYC
+    // (bench/interleave 7 and 9, AVX2 and SSE2, 20 MB of 65 to 127 columns
+    // at densities 0.85 to 0.93, a new separator every 1 to 8 rows; 0.91
+    // to 0.95 on 200 MB of 100 at 0.9), where an earlier measurement, on
+    // another machine, had found them no faster (0.97 to 1.05 at density
+    // 0.9).
     const bool two_words = m > 64 && m < 128;
-    const bool rows_pay =
-        !two_words || strides_break || kRowZerosEvery * sample.zeros < m * sample.rows;
+    const bool rows_pay = !two_words || kRowZerosEvery * sample.zeros < m * sample.rows;
     by_zeros = windows == 0 && few_zeros && !vector_positions && rows_pay;
     zeros_unrolled = unrolled_positions(zeros, m, 64);
     last_zeros_unrolled = unrolled_positions(zeros, m, m - (m - 1) / 64 * 64);

@@ -5,6 +5,7 @@
 // has, and is checked against its known answer and the reference table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -1261,12 +1262,12 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampledPlans,
 
 // Narrow rows of more than 64 cells without windows are found by zeros,
 // where kernels take positions a bit at a time, unless they have 65 to 127
-// cells at one stride with a zero in 12 cells or more: then from both
-// ends, from the bits of whole batches. Rows whose separators change keep
-// the zeros. The answers agree with the reference either way. (Rows whose
-// separators change are planned from their first row alone; this seed's
-// holds 13 zeros at 129 and 140 columns, fewer than the 7 a word from
-// which such rows go to the wide table.)
+// cells with a zero in 12 cells or more: then from both ends, from the
+// bits of whole batches, at one stride or where separators change. The
+// answers agree with the reference either way. (Rows whose separators
+// change are planned from their first row alone; this seed's holds 13
+// zeros at 129 and 140 columns, fewer than the 7 a word from which such
+// rows go to the wide table.)
 class ZerosPastAWord : public OnEveryKernelSet {};
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ZerosPastAWord, every_kernel_set(), kernel_name);
@@ -1281,9 +1282,13 @@ TEST_P(ZerosPastAWord, AtOneStrideOnlyWhereZerosAreFew) {
           plan_of_solving(random_grid(3000, m, density, 90, [](int) { return "\n"; }), 0, true);
       EXPECT_EQ(strided.narrow, narrow::Mode::runs);
       EXPECT_EQ(strided.by_zeros, bits && (density > 0.92 || m >= 128));
-      const TablePlan mixed = plan_of_solving(mixed_separator_grid(3000, m, density, 93), 0, true);
+      const std::string text = mixed_separator_grid(3000, m, density, 93);
+      const std::string first_row = text.substr(text.find('\n') + 1, static_cast<std::size_t>(m));
+      const auto first_zeros = std::count(first_row.begin(), first_row.end(), '0');
+      const TablePlan mixed = plan_of_solving(text, 0, true);
       EXPECT_EQ(mixed.narrow, narrow::Mode::runs);
-      EXPECT_EQ(mixed.by_zeros, bits);
+      EXPECT_EQ(mixed.by_zeros, bits && (12 * first_zeros < m || m >= 128))
+          << first_zeros << " zeros in the first row";
     }
   }
 }
