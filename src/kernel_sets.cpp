@@ -10,21 +10,22 @@
 
 namespace {
 
-#define KERNEL_SET_X(name, check)             \
-  {#name,                                     \
-   +[]() -> bool { return check; },           \
-   kernels_##name::scan_row,                  \
-   kernels_##name::record,                    \
-   kernels_##name::record_rows,               \
-   kernels_##name::sweep_span,                \
-   kernels_##name::space_bits_of,             \
-   kernels_##name::record_strided,            \
-   kernels_##name::record_words,              \
-   &kernels_##name::vector_positions,         \
-   &kernels_##name::shuffled_log_lanes,       \
-   &kernels_##name::windows_narrow_below,     \
-   &kernels_##name::chunks_long_tenths,       \
-   &kernels_##name::zeros_over_direct_tenths, \
+#define KERNEL_SET_X(name, check)                  \
+  {#name,                                          \
+   +[]() -> bool { return check; },                \
+   kernels_##name::scan_row,                       \
+   kernels_##name::record,                         \
+   kernels_##name::record_rows,                    \
+   kernels_##name::sweep_span,                     \
+   kernels_##name::space_bits_of,                  \
+   kernels_##name::record_strided,                 \
+   kernels_##name::record_words,                   \
+   &kernels_##name::vector_positions,              \
+   &kernels_##name::shuffled_log_lanes,            \
+   &kernels_##name::windows_narrow_below,          \
+   &kernels_##name::breaking_windows_narrow_below, \
+   &kernels_##name::chunks_long_tenths,            \
+   &kernels_##name::zeros_over_direct_tenths,      \
    &kernels_##name::compresses_words},
 const KernelSet kSets[] = {
 #include "kernel_sets.def"

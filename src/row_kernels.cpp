@@ -1516,6 +1516,17 @@ const int windows_narrow_below = 320;
 #else
 const int windows_narrow_below = narrow::kAllNarrowBelow;
 #endif
+// Where the sampled rows' separators change, SSE2 keeps 256: at 288 to 319
+// columns and a new separator every 1 to 8 rows, the narrow table took 1.01
+// to 1.07 of the time (Zen 3 EPYC, bench/interleave 11, density 0.5 and
+// 0.7). With AVX2, the wide table took 1.04 to 1.22 of the narrow one's
+// at 256 to 319 columns, so there and with AVX-512 (not measured) one
+// bound holds for both.
+#if VECTOR_LAYER_SSE2
+const int breaking_windows_narrow_below = narrow::kAllNarrowBelow;
+#else
+const int breaking_windows_narrow_below = windows_narrow_below;
+#endif
 
 // Rows at one stride in chunks, taken at the stride, over their runs with
 // windows, on 20 MB grids of 24 to 64 columns at densities 0.1 to 0.8

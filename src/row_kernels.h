@@ -39,6 +39,8 @@
     /* Grids of narrow::kAllNarrowBelow columns or more, but fewer than this, go to the */       \
     /* narrow table where their runs are counted with windows. */                                \
     extern const int windows_narrow_below;                                                       \
+    /* The same for grids whose sampled rows' strides break (separators that change). */         \
+    extern const int breaking_windows_narrow_below;                                              \
     /* Rows of 17 to 64 cells at one stride whose runs are counted with windows go in chunks */  \
     /* from this many runs longer than the windows a chunk in the sampled rows, in tenths. */    \
     extern const int chunks_long_tenths;                                                         \
@@ -70,6 +72,7 @@ struct KernelSet {
   const bool *vector_positions;
   const int *shuffled_log_lanes;
   const int *windows_narrow_below;
+  const int *breaking_windows_narrow_below;
   const int *chunks_long_tenths;
   const int *zeros_over_direct_tenths;
   const bool *compresses_words;

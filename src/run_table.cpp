@@ -365,8 +365,9 @@ void plan(const char *cells, int m) {
   // table's time (own), 400 in words of 420 0.91 (own) and 0.95 (AVX2).
   const bool fits_strides = first_word + 2 <= narrow::kMaxStride;
   const bool narrow_stride = first_word == 0 || fits_strides || m <= narrow::kPatternsUpTo;
-  const int windows_below =
-      first_word != 0 && fits_strides ? *kernels.windows_narrow_below : narrow::kAllNarrowBelow;
+  const int windows_below = first_word == 0 || !fits_strides ? narrow::kAllNarrowBelow
+                            : strides_break ? *kernels.breaking_windows_narrow_below
+                                            : *kernels.windows_narrow_below;
   const narrow::SampledRows sampled{sample.rows, runs_longer_than(sample, narrow::kRunWindows),
                                     short_runs, sample.zeros};
   // The direct widths the wide table would take, which the narrow plan asks.

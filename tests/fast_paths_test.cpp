@@ -1439,6 +1439,20 @@ TEST_P(NarrowReach, WindowsOfWideRowsAsFarAsTheSetTakesThem) {
   }
 }
 
+// Where the sampled rows' separators change, the SSE2 set takes no grid of
+// 256 columns or more to the narrow table, and the others take them as far
+// as rows at one stride; the answers agree with the reference either way.
+TEST_P(NarrowReach, WithChangingSeparatorsAsFarAsTheSetTakesThem) {
+  const bool sse2 = std::string(kernel_set_name(GetParam())) == "sse2";
+  const int below = sse2 ? 256 : *kernel_set(GetParam()).windows_narrow_below;
+  for (const int m : {255, 256, 300, 319, 320}) {
+    SCOPED_TRACE("m = " + std::to_string(m));
+    const TablePlan plan = plan_of_solving(
+        changing_separator_grid(2000, m, 0.5, 30u + static_cast<unsigned>(m)), 0, true);
+    EXPECT_EQ(plan.narrow != narrow::Mode::none, m < std::max(256, below));
+  }
+}
+
 // Rows of 17 to 64 cells go in chunks where their separators change among
 // the rows the plan samples, but for five or six chunks where the kernels
 // take positions a vector at a time. At one stride, where a row has about
