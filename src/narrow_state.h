@@ -40,9 +40,10 @@ constexpr int kPatternsUpTo = 16;
 constexpr int kChunksUpTo = 64;
 // A row of m cells has K = ceil(m / kMaxChunkBits) chunks of chunk_bits =
 // ceil(m / K) cells, the last one maybe fewer: as few chunks as patterns of
-// 12 cells allow, of about one size (24 cells are two chunks of 12, not
-// three of 11, 11 and 2).
-constexpr int kMaxChunkBits = 12;
+// 13 cells allow, of about one size (26 cells are two chunks of 13, not
+// three of 12, 12 and 2). Patterns of 14 cells, 64 KiB of counts a chunk,
+// cost more than a chunk less saved at 56 columns (see chunks_pay).
+constexpr int kMaxChunkBits = 13;
 constexpr int kMaxChunks = (kChunksUpTo + kMaxChunkBits - 1) / kMaxChunkBits;
 // A border count's index: the ones that start at the border, t <= m, times
 // kBorderLeads, plus the ones that end at it within the chunk before it.

@@ -133,6 +133,14 @@ bool runs_take_windows(int m, int short_runs, bool vector_positions) {
 //   six: 0.92 to 1.0 at density 0.9, 1.03 and 1.05 at 0.5. Chunks of up
 //   to 12 cells, fewer of them, over those of 11: 0.85 to 0.99 where a row
 //   has a chunk less (24 to 58 columns, every set), 0.98 to 1.02 where not.
+//   Chunks of up to 13 over 12, where a row has a chunk less (AVX2 and
+//   SSE2 on a Zen 3 EPYC, bench/interleave 11, 20 MB, density 0.5 and
+//   0.9, at one stride and with mixed separators): 0.78 to 0.83 at 25 and
+//   26 columns, 0.86 to 0.91 at 39, 0.93 to 0.99 at 52, 0.96 to 0.97 at 63
+//   and 64; 0.97 to 1.01 where not (24, 32, 33, 48). Up to 14 over 13:
+//   0.82 to 0.97 at 27, 28, 40 and 42 columns and density 0.9, but 1.04
+//   and 1.16 at 56 and density 0.5, whose four tables of 64 KiB crowd the
+//   cache.
 // - Rows at one stride, which that kernel takes many to a vector, cost it
 //   little but for the runs it finds one by one, and for its windows where
 //   its vectors are narrow. With windows, chunks (taken at the stride) pay

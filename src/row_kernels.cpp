@@ -1394,11 +1394,11 @@ std::int64_t take_chunked_of(const std::int32_t *starts, int s, int rows, int m)
   return take_chunked_rows<K, C, true, kStrided>(starts, s, rows, m);
 }
 
-// The chunks of a row of more than 16 cells have 9 to 12 cells each: the
+// The chunks of a row of more than 16 cells have 9 to 13 cells each: the
 // fewest are those of 17 cells in two.
 template <int K, bool kStrided>
 std::int64_t take_chunked(const std::int32_t *starts, int s, int rows, int m) {
-  static_assert(narrow::kMaxChunkBits == 12 && (narrow::kPatternsUpTo + 2) / 2 == 9,
+  static_assert(narrow::kMaxChunkBits == 13 && (narrow::kPatternsUpTo + 2) / 2 == 9,
                 "take_chunked has a case for every size of chunk");
   switch (narrow::chunk_bits) {
     case 9:
@@ -1407,14 +1407,16 @@ std::int64_t take_chunked(const std::int32_t *starts, int s, int rows, int m) {
       return take_chunked_of<K, 10, kStrided>(starts, s, rows, m);
     case 11:
       return take_chunked_of<K, 11, kStrided>(starts, s, rows, m);
-    default:
+    case 12:
       return take_chunked_of<K, 12, kStrided>(starts, s, rows, m);
+    default:
+      return take_chunked_of<K, 13, kStrided>(starts, s, rows, m);
   }
 }
 
 template <bool kStrided>
 std::int64_t chunked_rows(const std::int32_t *starts, int s, int rows, int m) {
-  static_assert(narrow::kMaxChunks == 6, "chunked_rows has a case for every count of chunks");
+  static_assert(narrow::kMaxChunks == 5, "chunked_rows has a case for every count of chunks");
   switch ((m + narrow::chunk_bits - 1) / narrow::chunk_bits) {
     case 2:
       return take_chunked<2, kStrided>(starts, s, rows, m);
@@ -1422,10 +1424,8 @@ std::int64_t chunked_rows(const std::int32_t *starts, int s, int rows, int m) {
       return take_chunked<3, kStrided>(starts, s, rows, m);
     case 4:
       return take_chunked<4, kStrided>(starts, s, rows, m);
-    case 5:
-      return take_chunked<5, kStrided>(starts, s, rows, m);
     default:
-      return take_chunked<6, kStrided>(starts, s, rows, m);
+      return take_chunked<5, kStrided>(starts, s, rows, m);
   }
 }
 

@@ -332,14 +332,14 @@ const FastPathCase kCases[] = {
      [] { return with_run_in_some_rows(mixed_after_a_stride(8000, 64, 0.9, 39), 10, 61, 7); },
      kReference},
     // Rows whose separators change from the first rows on, in chunks: two
-    // to six of 9 to 12 cells, either side of the widths where a row needs
-    // a chunk more (24 and 25, 36 and 37, 48 and 49, 60 and 61); 58 cells
-    // and more are too many for one unaligned load of the batch's bits. A
-    // run in some rows decides the answer: across one border or several,
-    // from the first cell or up to the last (where a row of 64 has no bit
-    // past its cells to stop it), or within a chunk. Where the kernels take
-    // positions a vector at a time, rows of five or six chunks are
-    // gathered instead (see chunks_pay).
+    // to five of 9 to 13 cells, either side of the widths where a row needs
+    // a chunk more (26 and 27, 39 and 40, 52 and 53), and of 12 cells or
+    // fewer (24, 25, 36, 37, 48, 49); 58 cells and more are too many for
+    // one unaligned load of the batch's bits. A run in some rows decides
+    // the answer: across one border or several, from the first cell or up
+    // to the last (where a row of 64 has no bit past its cells to stop it),
+    // or within a chunk. Where the kernels take positions a vector at a
+    // time, rows of five chunks are gathered instead (see chunks_pay).
     {"narrow_chunks_17",
      [] { return with_run_in_some_rows(mixed_separator_grid(6000, 17, 0.9, 61), 2, 17, 11); },
      kReference},
@@ -348,6 +348,24 @@ const FastPathCase kCases[] = {
      kReference},
     {"narrow_chunks_25",
      [] { return with_run_in_some_rows(mixed_separator_grid(6000, 25, 0.9, 63), 7, 25, 13); },
+     kReference},
+    {"narrow_chunks_26",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 26, 0.9, 81), 6, 26, 13); },
+     kReference},
+    {"narrow_chunks_27",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 27, 0.9, 82), 8, 20, 14); },
+     kReference},
+    {"narrow_chunks_39",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 39, 0.9, 83), 11, 39, 15); },
+     kReference},
+    {"narrow_chunks_40",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 40, 0.9, 84), 0, 31, 16); },
+     kReference},
+    {"narrow_chunks_52",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 52, 0.9, 85), 12, 52, 17); },
+     kReference},
+    {"narrow_chunks_53",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 53, 0.9, 86), 20, 47, 18); },
      kReference},
     {"narrow_chunks_36",
      [] { return with_run_in_some_rows(mixed_separator_grid(6000, 36, 0.9, 64), 10, 30, 14); },
