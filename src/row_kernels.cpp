@@ -1571,8 +1571,8 @@ const int zeros_over_direct_tenths = 14;
 #endif
 
 // Rows found word by word from their cells packed by a bit extract (see
-// compressed_patterns): with AVX2, whose sets' CPUs all have BMI2. The
-// AVX-512 set keeps the word starts: its CPUs were not at hand to measure.
+// compressed_patterns): with AVX2, a set that asks for BMI2. The AVX-512
+// set keeps the word starts: no CPU of it was at hand to measure.
 #if VECTOR_LAYER_AVX2
 constexpr bool kCompressesWords = true;
 #else
@@ -1992,14 +1992,17 @@ constexpr RowStartBits<M> row_start_bits() {
 // together, dropping its whitespace: its zeros go to packed_zeros, and its
 // word starts, packed alike, must fall every M packed cells, as they do
 // while every word is of M cells. Up to the first start that does not,
-// each M packed cells are a row's pattern, counted in the pattern lanes.
-// That spares the rows the flatten of their word starts and the look at
-// each one's bytes for whitespace (bench/interleave 11, AVX2 on a Zen 3
-// EPYC, 20 MB, separators changing every 1 to 8 rows, over the word
-// starts: 0.73 at 6 cells, 0.88 at 7, 0.82 at 8, 0.84 at 10, 0.89 at 12;
-// a trial at 14 took 0.99, so no further). Returns how many rows it took, sets
-// *last to the byte offset of the last one's start and *whole to whether
-// every word of the batch was of M cells (bar one cut by its end).
+// each M packed cells are a row's pattern, counted in the pattern lanes a
+// group of rows an entry (narrow_state.h). That spares the rows the
+// flatten of their word starts and the look at each one's bytes for
+// whitespace (bench/interleave 11, AVX2 on a Zen 3 EPYC, 20 MB, separators
+// changing every 1 to 8 rows, over the word starts: 0.73 at 6 cells, 0.88
+// at 7, 0.82 at 8, 0.84 at 10, 0.89 at 12; a trial at 14 took 0.99, so no
+// further). The phase, packed % M, is carried from word to word: taken
+// from packed in each word instead, it cost 1.07 to 1.15 of the time.
+// Returns how many rows it took, sets *last to the byte offset of the last
+// one's start and *whole to whether every word of the batch was of M cells
+// (bar one cut by its end).
 template <int M>
 std::int64_t compressed_patterns(int words, std::int64_t max_rows, int *last, bool *whole) {
   static constexpr RowStartBits<M> kRowStarts = row_start_bits<M>();
@@ -2059,6 +2062,17 @@ std::int64_t compressed_patterns(int words, std::int64_t max_rows, int *last, bo
   }
   return rows;
 }
+
+// compressed_patterns for rows of m cells, kCompressedWordsFrom <= M <= m
+// <= kCompressedWordsUpTo: a compare a width, once a batch.
+template <int M = narrow::kCompressedWordsFrom>
+std::int64_t compressed_patterns_of(int m, int words, std::int64_t max_rows, int *last,
+                                    bool *whole) {
+  if constexpr (M < narrow::kCompressedWordsUpTo) {
+    if (m != M) return compressed_patterns_of<M + 1>(m, words, max_rows, last, whole);
+  }
+  return compressed_patterns<M>(words, max_rows, last, whole);
+}
 #endif
 
 std::int64_t record_words(const char *p, const char *end, int m, std::int64_t max_rows,
@@ -2086,38 +2100,8 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
   // changing every 1 to 8 rows), and rows of 1 and 2 cells 1.17 and 1.06.
   if (narrow::compress_words && m >= narrow::kCompressedWordsFrom &&
       m <= narrow::kCompressedWordsUpTo) {
-    static_assert(narrow::kCompressedWordsFrom == 4 && narrow::kCompressedWordsUpTo == 12,
-                  "a case for every width packed");
     bool whole = false;
-    switch (m) {
-      case 4:
-        taken = compressed_patterns<4>(words, max_rows, &last, &whole);
-        break;
-      case 5:
-        taken = compressed_patterns<5>(words, max_rows, &last, &whole);
-        break;
-      case 6:
-        taken = compressed_patterns<6>(words, max_rows, &last, &whole);
-        break;
-      case 7:
-        taken = compressed_patterns<7>(words, max_rows, &last, &whole);
-        break;
-      case 8:
-        taken = compressed_patterns<8>(words, max_rows, &last, &whole);
-        break;
-      case 9:
-        taken = compressed_patterns<9>(words, max_rows, &last, &whole);
-        break;
-      case 10:
-        taken = compressed_patterns<10>(words, max_rows, &last, &whole);
-        break;
-      case 11:
-        taken = compressed_patterns<11>(words, max_rows, &last, &whole);
-        break;
-      default:
-        taken = compressed_patterns<12>(words, max_rows, &last, &whole);
-        break;
-    }
+    taken = compressed_patterns_of(m, words, max_rows, &last, &whole);
     // Past a word of another length, its row and those after it are taken
     // from their starts below, as rows of more cells are.
     if (whole || taken == max_rows) {
