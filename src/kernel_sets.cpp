@@ -90,8 +90,7 @@ bool bit_extract_is_fast() {
   // (0x19) and later, and Intel's CPUs from Haswell on, run them in about
   // three cycles.
   if (std::strcmp(vendor, "AuthenticAMD") == 0) return family >= 0x19;
-  if (std::strcmp(vendor, "HygonGenuine") == 0) return false;
-  return true;
+  return std::strcmp(vendor, "HygonGenuine") != 0;
 #else
   return false;
 #endif
