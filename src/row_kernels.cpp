@@ -1506,24 +1506,30 @@ const int shuffled_log_lanes = kShuffledLogLanes;
 // 200 MB of 256 at 0.5; 0.98 and 0.99 at density 0.2, 1.0 to 1.02 on rows
 // of one long run, on blocks of rows and on mixed separators, but 1.13 to
 // 1.16 on alternating rows; 0.98 at 352 and 1.0 to 1.04 at 400 and 447.
-// NEON and the portable set were not measured, and keep 256.
+// AVX2 there took 0.89 to 0.96 of the time at 448 to 495 columns on random
+// rows of density 0.3 to 0.7 (LF and CRLF, an all-ones first row), 1.0 on
+// rows of one long run and at 500 and 511, and 1.08 to 1.12 on alternating
+// rows. NEON and the portable set were not measured, and keep 256.
 #if KERNELS_AVX512
 const int windows_narrow_below = narrow::kNarrowBelow;
 #elif VECTOR_LAYER_AVX2
-const int windows_narrow_below = 448;
+const int windows_narrow_below = 496;
 #elif VECTOR_LAYER_SSE2
 const int windows_narrow_below = 320;
 #else
 const int windows_narrow_below = narrow::kAllNarrowBelow;
 #endif
-// Where the sampled rows' separators change, SSE2 keeps 256: at 288 to 319
-// columns and a new separator every 1 to 8 rows, the narrow table took 1.01
-// to 1.07 of the time (Zen 3 EPYC, bench/interleave 11, density 0.5 and
-// 0.7). With AVX2, the wide table took 1.04 to 1.22 of the narrow one's
-// at 256 to 319 columns, so there and with AVX-512 (not measured) one
-// bound holds for both.
+// Where the sampled rows' separators change, SSE2 keeps 256 and AVX2 448:
+// at 288 to 319 columns and a new separator every 1 to 8 rows, the narrow
+// table took 1.01 to 1.07 of the time with SSE2, and with AVX2 1.12 at 480
+// (Zen 3 EPYC, bench/interleave 11, density 0.5 and 0.7); with AVX2 the
+// wide table took 1.04 to 1.22 of the narrow one's at 256 to 319 columns,
+// and 0.94 to 1.02 at 352 to 447. AVX-512 (not measured) keeps one bound
+// for both.
 #if VECTOR_LAYER_SSE2
 const int breaking_windows_narrow_below = narrow::kAllNarrowBelow;
+#elif VECTOR_LAYER_AVX2
+const int breaking_windows_narrow_below = 448;
 #else
 const int breaking_windows_narrow_below = windows_narrow_below;
 #endif

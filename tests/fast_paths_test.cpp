@@ -1432,7 +1432,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, NarrowReach, every_kernel_set(), kernel_name);
 
 TEST_P(NarrowReach, WindowsOfWideRowsAsFarAsTheSetTakesThem) {
   const int below = *kernel_set(GetParam()).windows_narrow_below;
-  for (const int m : {16, 17, 100, 255, 256, 300, 319, 320, 447, 448, 511}) {
+  for (const int m : {16, 17, 100, 255, 256, 300, 319, 320, 447, 448, 495, 496, 511}) {
     for (const int extra : {0, 20, 510 - m, 511 - m}) {  // bytes of a word past its cells
       for (const double density : {0.5, 0.9}) {
         if (extra < 0) continue;
@@ -1458,15 +1458,23 @@ TEST_P(NarrowReach, WindowsOfWideRowsAsFarAsTheSetTakesThem) {
 }
 
 // Where the sampled rows' separators change, the SSE2 set takes no grid of
-// 256 columns or more to the narrow table, and the others take them as far
-// as rows at one stride; the answers agree with the reference either way.
+// 256 columns or more to the narrow table, AVX2 none of 448 or more, and
+// the others take them as far as rows at one stride; the answers agree
+// with the reference either way.
 TEST_P(NarrowReach, WithChangingSeparatorsAsFarAsTheSetTakesThem) {
-  const bool sse2 = std::string(kernel_set_name(GetParam())) == "sse2";
-  const int below = sse2 ? 256 : *kernel_set(GetParam()).windows_narrow_below;
-  for (const int m : {255, 256, 300, 319, 320}) {
+  const std::string set = kernel_set_name(GetParam());
+  const int below = set == "sse2"   ? 256
+                    : set == "avx2" ? 448
+                                    : *kernel_set(GetParam()).windows_narrow_below;
+  for (const int m : {255, 256, 300, 319, 320, 447, 448, 495}) {
     SCOPED_TRACE("m = " + std::to_string(m));
-    const TablePlan plan = plan_of_solving(
-        changing_separator_grid(2000, m, 0.5, 30u + static_cast<unsigned>(m)), 0, true);
+    // A new separator every row or two, so that the few rows the sample
+    // holds at these widths see one.
+    const char *separators[] = {"\n", "\r\n", " ", "\t", "  "};
+    const TablePlan plan =
+        plan_of_solving(random_grid(2000, m, 0.5, 30u + static_cast<unsigned>(m),
+                                    [&](int i) { return separators[(i * 7 / 3) % 5]; }),
+                        0, true);
     EXPECT_EQ(plan.narrow != narrow::Mode::none, m < std::max(256, below));
   }
 }
