@@ -121,6 +121,9 @@ extern std::uint32_t pattern_lanes[kPatternLanes][1u << kLaneBits];
 constexpr int kCompressedWordsFrom = 4;
 constexpr int kCompressedWordsUpTo = 12;
 static_assert(kCompressedWordsUpTo <= kLaneBits, "compressed rows are counted in the lanes");
+constexpr bool compressed_width(int m) {
+  return m >= kCompressedWordsFrom && m <= kCompressedWordsUpTo;
+}
 extern bool compress_words;
 
 // In chunks mode, the cells of a chunk (see kMaxChunkBits).

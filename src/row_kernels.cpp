@@ -2104,8 +2104,7 @@ std::int64_t record_words(const char *p, const char *end, int m, std::int64_t ma
   // and 0.77 of the time of their interval counts, rows of 3 cells in
   // groups of 4 about as long (bench/interleave 11, AVX2, separators
   // changing every 1 to 8 rows), and rows of 1 and 2 cells 1.17 and 1.06.
-  if (narrow::compress_words && m >= narrow::kCompressedWordsFrom &&
-      m <= narrow::kCompressedWordsUpTo) {
+  if (narrow::compress_words && narrow::compressed_width(m)) {
     bool whole = false;
     taken = compressed_patterns_of(m, words, max_rows, &last, &whole);
     // Past a word of another length, its row and those after it are taken

@@ -379,8 +379,7 @@ void plan(const char *cells, int m) {
   is_narrow = narrow::plan(m, forced_direct < 0 && narrow_stride, sampled, by_zeros,
                            by_zeros && wide_direct == 0, *kernels.vector_positions, windows_below,
                            strides_break, *kernels.chunks_long_tenths) != narrow::Mode::none;
-  narrow::compress_words = is_narrow && m >= narrow::kCompressedWordsFrom &&
-                           m <= narrow::kCompressedWordsUpTo && compressed_words_allowed &&
+  narrow::compress_words = is_narrow && narrow::compressed_width(m) && compressed_words_allowed &&
                            *kernels.compresses_words && bit_extract_is_fast();
   if (is_narrow) return;
   direct = wide_direct;
