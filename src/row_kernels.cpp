@@ -706,12 +706,29 @@ inline Index run_indexes(Index first, Index length, int lanes, Index strides, In
 }
 static_assert(kIndexLanes <= table::kLogSlack, "a vector's store of its long runs fits");
 
+// Whether the row's zeros that zero_indexes takes are followed by a vector
+// of copies of the last one, the row's end (pad_zeros): every lane past the
+// row's runs then holds a run of -1 cells, which is never logged, and no
+// vector needs the mask of its real lanes. The mask was 6% of the
+// instructions of wide rows of density 0.85 (callgrind, AVX2, 5004
+// columns). AVX-512 keeps the mask: it has not been measured without it.
+#if KERNELS_AVX512
+constexpr bool kPaddedZeros = false;
+#else
+constexpr bool kPaddedZeros = true;
+#endif
+
+inline void pad_zeros(std::int32_t *past, int end) {
+  store_indexes(past, splat_index(end));
+}
+
 // The runs between the count consecutive zeros from zeros[0] on (and the
 // one at zeros[-1]), as collect_zeros leaves them, as counter indexes, a
 // vector at a time. Each run starts after the zero before it, and its
 // counter is (d + 1) * stride + first; a long run is logged and its index
 // pointed at the spare diagonal (run_indexes). The lanes past the row's
-// zeros hold junk, which the count leaves out, and are never logged. With
+// zeros hold junk, which the count leaves out, and are never logged: with
+// kPaddedZeros, zeros[count ...] must be padded. With
 // AVX-512 the indexes were once taken straight from the positions
 // compressed into registers, the run before each a lane rotation away;
 // through the positions, as here, takes 0.83 to 0.94 of the time on wide
@@ -725,10 +742,14 @@ inline void zero_indexes(const std::int32_t *zeros, int count, std::int32_t *out
     const Index at = load_indexes(zeros + i);
     const Index first = add_indexes(load_indexes(zeros + i - 1), one);
     const Index length = sub_indexes(at, first);  // d + 1; 0 for an empty run
-    store_indexes(out + i, run_indexes<kLogs>(first, length, count - i, strides, shorter));
+    const int lanes = kPaddedZeros ? kIndexLanes : count - i;
+    store_indexes(out + i, run_indexes<kLogs>(first, length, lanes, strides, shorter));
   }
 }
 #else
+constexpr bool kPaddedZeros = false;
+inline void pad_zeros(std::int32_t * /*past*/, int /*end*/) {}
+
 // The runs between consecutive zeros as counter indexes, from the zeros'
 // positions (see the vector form above). The first 16 are computed without
 // a loop branch; past the row's zeros they are junk, which the count leaves
@@ -816,6 +837,7 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
     bool whole = false;
     const int count = collect_zeros<U>(p, m, zeros, whole);
     if (!whole) break;
+    if constexpr (kPaddedZeros) pad_zeros(zeros + count, m);
     zero_indexes<kLogs>(zeros, count, batch + batched);
     batched += count;
     p += step;
