@@ -26,7 +26,8 @@ namespace {
    &kernels_##name::breaking_windows_narrow_below, \
    &kernels_##name::chunks_long_tenths,            \
    &kernels_##name::zeros_over_direct_tenths,      \
-   &kernels_##name::compresses_words},
+   &kernels_##name::compresses_words,              \
+   &kernels_##name::slices_windows},
 const KernelSet kSets[] = {
 #include "kernel_sets.def"
 };

@@ -42,11 +42,85 @@ constexpr std::uint64_t last_word_cells(int m) {
 // the windows of 1 ... K cells starting at each column hold a zero. Every
 // row loop starts with it, so it is always inlined.
 template <int K>
-__attribute__((always_inline)) inline void scan_cells(const char *cells, int m) {
+__attribute__((always_inline)) inline void scan_cells(const char *cells, int m,
+                                                      std::uint64_t *out = ones) {
   const int words = (m + 63) / 64;
-  for (int w = 0; w < words; ++w) ones[w] = ~scan_word<K>(cells + 64 * w, 64 * w);
-  ones[words - 1] &= last_word_cells(m);
-  ones[words] = 0;
+  for (int w = 0; w < words; ++w) out[w] = ~scan_word<K>(cells + 64 * w, 64 * w);
+  out[words - 1] &= last_word_cells(m);
+  out[words] = 0;
+}
+
+// Whether the row loops count the direct widths in the bit-sliced planes of
+// table::window_planes rather than in byte counters. A byte counter adds
+// one row to 16 or 32 windows an operation, after a compare and an or for
+// each width; a plane word takes 64 windows, and a group of rows is summed
+// in registers first, so that the planes are loaded and stored once a
+// group. On wide rows of density 0.5 with four direct widths (AVX2, 5004
+// columns) the byte counters were about 38% of the instructions, the
+// planes 10%. A row taken alone (record) keeps the byte counters: as a
+// group of one it paid for the planes' loads and stores itself, and took
+// 1.02 to 1.04 of the time on rows whose words are longer than m. AVX-512
+// and NEON keep the byte counters: they have not been measured with the
+// planes.
+#if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
+constexpr bool kSlicedWindows = true;
+#else
+constexpr bool kSlicedWindows = false;
+#endif
+
+// The rows whose windows are summed at once: a count of up to 4 takes three
+// bit-sliced words a width, which leaves the registers for the rows' words.
+constexpr int kGroupRows = 4;
+static_assert(kGroupRows <= 4, "a group's count fits in three bits");
+// The bits of a group's rows, as scan_cells sets ones[].
+alignas(64) std::uint64_t group_ones[kGroupRows][table::kWords + 1];
+
+// Adds to table::window_planes, for k < K, the windows of k + 1 cells that
+// are all ones in group_ones[0 ... R). Bit j of a row's window of k + 1
+// cells is the and of its bits j ... j + k, each from a shift of the word
+// and the one after it, as in mark_ends; windows past the row's cells are
+// zero. Each word is one loop pass with no dependence on the others, so
+// the compiler vectorises the loop.
+template <int K, int R>
+inline void count_sliced_windows(int words) {
+  static_assert(R <= kGroupRows, "a group's count fits in three bits");
+  for (int w = 0; w < words; ++w) {
+    std::uint64_t ones1[K] = {};
+    std::uint64_t twos[K] = {};
+    std::uint64_t fours[K] = {};
+    for (int r = 0; r < R; ++r) {
+      const std::uint64_t o = group_ones[r][w];
+      const std::uint64_t next = group_ones[r][w + 1];
+      std::uint64_t window = o;
+      for (int k = 0; k < K; ++k) {
+        if (k > 0) window &= (o >> k) | (next << (64 - k));
+        const std::uint64_t carry = ones1[k] & window;
+        ones1[k] ^= window;
+        fours[k] |= twos[k] & carry;
+        twos[k] ^= carry;
+      }
+    }
+    // The group's count, (fours, twos, ones1), added into the planes;
+    // flushes come before the top plane could carry.
+    for (int k = 0; k < K; ++k) {
+      std::uint64_t(&planes)[table::kWindowPlanes][table::kWords + 1] = table::window_planes[k];
+      std::uint64_t plane = planes[0][w];
+      std::uint64_t carry = plane & ones1[k];
+      planes[0][w] = plane ^ ones1[k];
+      const std::uint64_t added[2] = {twos[k], fours[k]};
+      for (int b = 1; b <= 2; ++b) {
+        plane = planes[b][w];
+        const std::uint64_t sum = added[b - 1] ^ carry;
+        carry = (added[b - 1] & carry) | (plane & sum);
+        planes[b][w] = plane ^ sum;
+      }
+      for (int b = 3; b < table::kWindowPlanes; ++b) {
+        plane = planes[b][w];
+        planes[b][w] = plane ^ carry;
+        carry &= plane;
+      }
+    }
+  }
 }
 
 // The counter of the run [first, first + d]; d = -1 is an empty run, which
@@ -847,11 +921,47 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
   return rows;
 }
 
+// rows_loop for rows with direct widths in bit-sliced planes: the rows a
+// group at a time, their windows counted together, then each row's longer
+// runs. A row's word is `word` bytes, its first m its cells.
+template <int K, bool kLogs, int U>
+inline std::int64_t grouped_rows_loop(const char *p, const char *end, int m, int word, int gap,
+                                      std::int64_t max_rows) {
+  const long step = word + gap;
+  const int words = (m + 63) / 64;
+  std::int32_t *const at = positions[0] + 1;
+  std::int64_t rows = 0;
+  while (rows < max_rows) {
+    int group = 0;
+    for (; group < kGroupRows && rows + group < max_rows && end - p >= step &&
+           whole_word(p, word) && all_spaces(p + word, gap);
+         ++group, p += step) {
+      scan_cells<0>(p, m, group_ones[group]);
+    }
+    if (group == 0) break;
+    // A group cut short by the end of the call: its missing rows have no windows.
+    for (int r = group; r < kGroupRows; ++r) {
+      for (int w = 0; w <= words; ++w) group_ones[r][w] = 0;
+    }
+    count_sliced_windows<K, kGroupRows>(words);
+    for (int r = 0; r < group; ++r) {
+      if (table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
+      apply<kLogs, false>(at, collect_ends_of<K, U>(group_ones[r], m, at));
+    }
+    rows += group;
+    if (group < kGroupRows) break;
+  }
+  return rows;
+}
+
 template <int K, bool kLogs, bool kZeros, int U>
 inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
                               std::int64_t max_rows) {
   if constexpr (kZeros) {
     if (table::batched) return batched_rows_loop<K, kLogs, U>(p, end, m, gap, max_rows);
+  }
+  if constexpr (kSlicedWindows && K > 0) {
+    return grouped_rows_loop<K, kLogs, U>(p, end, m, m, gap, max_rows);
   }
   const long step = m + gap;
   std::int64_t rows = 0;
@@ -1607,6 +1717,7 @@ constexpr bool kCompressesWords = true;
 constexpr bool kCompressesWords = false;
 #endif
 const bool compresses_words = kCompressesWords;
+const bool slices_windows = kSlicedWindows;
 
 void scan_row(const char *cells, int m) {
   scan_cells<0>(cells, m);
@@ -2244,8 +2355,33 @@ __attribute__((noinline)) int word_length(const char *p, const char *end, int m)
 // bulk loops, which take the rows of the usual layout, stay as they were
 // (their test of a longer word cost the usual rows 1 to 4% more
 // instructions).
+template <int K>
+std::int64_t grouped_long_words(const char *p, const char *end, int m, int w, int gap,
+                                std::int64_t max_rows) {
+  return with_unrolled<16>(table::ends_unrolled, [&](auto u) {
+    constexpr int U = decltype(u)::kValue;
+    return logged_from < m ? grouped_rows_loop<K, true, U>(p, end, m, w, gap, max_rows)
+                           : grouped_rows_loop<K, false, U>(p, end, m, w, gap, max_rows);
+  });
+}
+
 std::int64_t long_word_rows(const char *p, const char *end, int m, int w, int gap,
                             std::int64_t max_rows) {
+  // With direct widths in planes, the rows go in groups, as at their cells' stride.
+  if constexpr (kSlicedWindows) {
+    switch (table::direct) {
+      case 0:
+        break;
+      case 1:
+        return grouped_long_words<1>(p, end, m, w, gap, max_rows);
+      case 2:
+        return grouped_long_words<2>(p, end, m, w, gap, max_rows);
+      case 3:
+        return grouped_long_words<3>(p, end, m, w, gap, max_rows);
+      default:
+        return grouped_long_words<4>(p, end, m, w, gap, max_rows);
+    }
+  }
   const long step = w + gap;
   std::int64_t rows = 0;
   // A whitespace byte past a word's cells ends the word, and what follows

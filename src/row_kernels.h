@@ -50,6 +50,9 @@
     /* Whether record_words can find rows from their cells packed by a bit extract, which */     \
     /* the plan asks for where the CPU runs it fast (narrow::compress_words). */                 \
     extern const bool compresses_words;                                                          \
+    /* Whether the wide table's direct widths are counted in table::window_planes, rather */     \
+    /* than in table::zero_windows. */                                                           \
+    extern const bool slices_windows;                                                            \
   }
 #include "kernel_sets.def"
 #undef KERNEL_SET_X
@@ -76,6 +79,7 @@ struct KernelSet {
   const int *chunks_long_tenths;
   const int *zeros_over_direct_tenths;
   const bool *compresses_words;
+  const bool *slices_windows;
 };
 
 // Set number i of kernel_set_count(), as kernel_sets.def lists them.

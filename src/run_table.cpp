@@ -26,6 +26,7 @@ bool batched = false;
 bool log_untested = false;
 alignas(64) std::uint64_t ones[kWords + 1];
 alignas(64) std::uint8_t zero_windows[kMaxDirect][kWords * 64 + 64];
+alignas(64) std::uint64_t window_planes[kMaxDirect][kWindowPlanes][kWords + 1];
 std::uint32_t run_log[kLogCapacity + kLogSlack];
 int logged = 0;
 
@@ -33,8 +34,6 @@ namespace {
 
 constexpr int kChunk = 1024;
 constexpr int kChunks = (kMaxStride + kChunk - 1) / kChunk;
-// Byte counters hold up to 255 rows before they are added into direct_count.
-constexpr std::int32_t kRowsPerFlush = 255;
 
 bool planned = false;
 int columns = 0;         // m of the grid being recorded
@@ -56,7 +55,22 @@ std::int32_t (*sweep_kernel)(std::int32_t *, const std::int32_t *, const std::in
 
 // direct_count[k][l]: the flushed rows that are all ones on [l, l + k].
 std::int32_t rows_unflushed = 0;
+// Of those, the rows recorded one at a time (record_row), which every
+// kernel set counts in zero_windows.
+std::int32_t rows_alone = 0;
 std::int32_t direct_count[kMaxDirect][kWords * 64 + 64];
+
+// Where the kernels count the direct widths in window_planes, each flush
+// adds those planes into wider ones, bit-sliced too, and only every
+// kFlushesPerTotal flushes are those totals added into direct_count:
+// adding planes takes a few operations for 64 counters, adding into
+// direct_count a few for each set bit.
+bool sliced_windows = false;  // of the plan's kernel set
+constexpr int kFlushesPerTotal = 64;
+constexpr int kTotalPlanes = table::bits_for(kFlushesPerTotal * kRowsPerFlush);
+static_assert(kTotalPlanes <= 31, "a total fits in direct_count");
+std::uint64_t total_planes[kMaxDirect][kTotalPlanes][kWords + 1];
+int flushes_untotalled = 0;
 
 // touched[d][c] is set once an emptied log added to chunk c of diagonal
 // d >= logged_from; the sweep reads those chunks of cou and no others.
@@ -339,6 +353,7 @@ void plan(const char *cells, int m) {
   sweep_kernel = kernels.sweep_span;
   strided_kernel = kernels.record_strided;
   words_kernel = kernels.record_words;
+  sliced_windows = *kernels.slices_windows;
   columns = m;
   planned = true;
   kernels.scan_row(cells, m);
@@ -442,20 +457,63 @@ void plan(const char *cells, int m) {
   log_untested = *kernels.shuffled_log_lanes > 0 && 1 - none_logged >= kUntestedLogShare;
 }
 
-void flush_direct() {
-  const int cells = (stride + 63) / 64 * 64;  // every position a row's scan wrote
+// Adds total_planes into direct_count, and clears them.
+void add_totals() {
+  const int words = (columns + 63) / 64;
   for (int k = 0; k < direct; ++k) {
-    for (int l = 0; l < cells; ++l) direct_count[k][l] += rows_unflushed - zero_windows[k][l];
-    std::memset(zero_windows[k], 0, static_cast<std::size_t>(cells));
+    for (int b = 0; b < kTotalPlanes; ++b) {
+      for (int w = 0; w < words; ++w) {
+        for (std::uint64_t bits = total_planes[k][b][w]; bits != 0; bits &= bits - 1) {
+          direct_count[k][64 * w + __builtin_ctzll(bits)] += std::int32_t{1} << b;
+        }
+        total_planes[k][b][w] = 0;
+      }
+    }
   }
-  rows_unflushed = 0;
+  flushes_untotalled = 0;
 }
 
-// Counts rows folded into the byte counters, which are flushed before they
-// can wrap: callers never pass more rows than kRowsPerFlush - rows_unflushed.
-void rows_recorded(std::int64_t rows) {
+// Adds window_planes into total_planes, plane by plane with a carry, and
+// clears them.
+void add_window_planes() {
+  const int words = (columns + 63) / 64;
+  for (int k = 0; k < direct; ++k) {
+    for (int w = 0; w < words; ++w) {
+      std::uint64_t carry = 0;
+      for (int b = 0; b < kTotalPlanes; ++b) {
+        const std::uint64_t added = b < kWindowPlanes ? window_planes[k][b][w] : 0;
+        const std::uint64_t total = total_planes[k][b][w];
+        const std::uint64_t sum = added ^ carry;
+        total_planes[k][b][w] = total ^ sum;
+        carry = (added & carry) | (total & sum);
+      }
+    }
+    std::memset(window_planes[k], 0, sizeof window_planes[k]);
+  }
+  if (++flushes_untotalled == kFlushesPerTotal) add_totals();
+}
+
+void flush_direct() {
+  const std::int32_t counted_in_bytes = sliced_windows ? rows_alone : rows_unflushed;
+  if (counted_in_bytes > 0) {
+    const int cells = (stride + 63) / 64 * 64;  // every position a row's scan wrote
+    for (int k = 0; k < direct; ++k) {
+      for (int l = 0; l < cells; ++l) direct_count[k][l] += counted_in_bytes - zero_windows[k][l];
+      std::memset(zero_windows[k], 0, static_cast<std::size_t>(cells));
+    }
+  }
+  if (sliced_windows) add_window_planes();
+  rows_unflushed = 0;
+  rows_alone = 0;
+}
+
+// Counts rows folded into the direct widths' counters, alone (by record_row)
+// or in bulk, which are flushed before they can wrap: callers never pass
+// more rows than kRowsPerFlush - rows_unflushed.
+void rows_recorded(std::int64_t rows, bool alone) {
   if (direct == 0) return;
   rows_unflushed += static_cast<std::int32_t>(rows);
+  if (alone) rows_alone += static_cast<std::int32_t>(rows);
   if (rows_unflushed == kRowsPerFlush) flush_direct();
 }
 
@@ -613,7 +671,7 @@ void record_row(const char *cells, std::int32_t m) {
     return;
   }
   record_kernel(cells, m);
-  rows_recorded(1);
+  rows_recorded(1, true);
 }
 
 std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std::int64_t max_rows,
@@ -632,7 +690,7 @@ std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std
     done += rows;
     *after = p + (rows - 1) * step + m;
     p += rows * step;
-    rows_recorded(rows);
+    rows_recorded(rows, false);
     if (rows < batch) break;
   }
   return done;
@@ -647,6 +705,7 @@ void accumulate_runs(std::int32_t m) {
     return;
   }
   flush_direct();
+  if (sliced_windows) add_totals();
   const int top = std::min(m - 1, std::max({logged_from - 1, longest_emptied, sort_log(m)}));
   for (auto &diagonal : sweep) std::fill(diagonal, diagonal + m + 2, 0);
   // Above the diagonals counted in cou, and the direct widths, every run is
@@ -762,6 +821,9 @@ void clear_table() {
       std::memset(zero_windows[k], 0, cells);
       std::fill(direct_count[k], direct_count[k] + cells, 0);
     }
+    std::memset(window_planes, 0, sizeof window_planes);
+    std::memset(total_planes, 0, sizeof total_planes);
+    flushes_untotalled = 0;
   }
   for (int d = 0; d <= longest_emptied; ++d) {
     for (int c = 0; c < kChunks; ++c) {
@@ -773,6 +835,7 @@ void clear_table() {
     }
   }
   rows_unflushed = 0;
+  rows_alone = 0;
   logged = 0;
   longest_emptied = -1;
   offered_first = nullptr;

@@ -49,9 +49,19 @@ extern bool log_untested;
 // word after the row is zero.
 extern std::uint64_t ones[kWords + 1];
 
-// zero_windows[k][l] counts the rows, since the last flush, in which cells
-// l ... l + k hold a zero. Positions with l + k >= m hold junk.
+// The direct widths' counts since the last flush, in one of two forms, as
+// the kernel set keeps them (slices_windows in row_kernels.h); either holds
+// up to kRowsPerFlush rows.
+// - zero_windows[k][l] counts the rows in which cells l ... l + k hold a
+//   zero. Positions with l + k >= m hold junk.
+// - Bit l % 64 of window_planes[k][b][l / 64] is bit b of the count of rows
+//   in which cells l ... l + k are all ones: the counters bit-sliced, so
+//   that one operation on a word adds to 64 of them (see row_kernels.cpp).
+constexpr int kWindowPlanes = 8;
+constexpr int kRowsPerFlush = (1 << kWindowPlanes) - 1;
+static_assert(kRowsPerFlush <= 255, "a byte counter holds the rows of a flush");
 alignas(64) extern std::uint8_t zero_windows[kMaxDirect][kWords * 64 + 64];
+alignas(64) extern std::uint64_t window_planes[kMaxDirect][kWindowPlanes][kWords + 1];
 
 // Long runs, in the order they were seen; when full, those below a raised
 // logged_from, or all of them, are emptied into cou. A vector of runs logs

@@ -221,6 +221,24 @@ const FastPathCase kCases[] = {
        return with_shared_run(random_grid(3000, 600, 0.5, 61, [](int) { return "\n"; }), 596, 600);
      },
      kReference},
+    // The direct widths' windows that cross from one 64-bit word of a row
+    // to the next: runs of one to four cells, which the direct widths take,
+    // placed apart in odd and even rows but for the run of cells 62 to 65,
+    // which every row holds.
+    {"direct_window_across_a_word",
+     [] {
+       const std::string pattern = repeated("10110111011110", 620);
+       std::string rows[2] = {pattern.substr(0, 600), pattern.substr(7, 600)};
+       for (std::string &row : rows) row.replace(60, 7, "0011110");
+       return grid_text(400, 600, [&](int i) { return rows[i % 2]; });
+     },
+     4 * 400},
+    // More rows than the bit-sliced totals of the direct widths take between
+    // two additions into the counts (64 flushes, 16320 rows), with runs of
+    // one to four cells, which the direct widths alone count.
+    {"direct_totals_past_their_planes",
+     [] { return grid_text(17000, 600, [](int) { return repeated("10110111011110", 600); }); },
+     4 * 17000},
     // Bulk rows: a batch after a CRLF gap starts on the next row's first
     // cell, and no batch takes a row past n.
     {"bulk_rows_after_crlf_gaps",
@@ -888,15 +906,25 @@ TEST_P(BulkRowBytes, EndARowOnlyAtWhitespace) {
 
 // Words longer than their m cells end at whitespace too: a whitespace byte
 // past a row's cells, deep in a batch of wide rows of such words, ends that
-// word, and what follows it is the next row, short of cells.
+// word, and what follows it is the next row, short of cells. Rows of ones,
+// and rows of runs of one to four cells, which wide rows take in groups
+// with direct widths.
 TEST_P(BulkRowBytes, EndALongWordAtWhitespace) {
   constexpr int n = 200;
   constexpr int cut = 120;
-  for (const int m : {256, 300}) {
+  struct Rows {
+    int m;
+    std::string cells;
+    int widest;  // of a row's runs
+  };
+  const Rows kinds[] = {
+      {256, ones(256), 256}, {300, ones(300), 300}, {600, repeated("10110111011110", 600), 4}};
+  for (const Rows &kind : kinds) {
+    const int m = kind.m;
     for (const int extra : {1, 40, 100}) {
       for (const int at : std::set<int>{0, extra / 2, extra - 1}) {
         const std::string text = grid_text(n, m, [&](int i) {
-          std::string word = ones(m + extra);
+          std::string word = kind.cells + ones(extra);
           if (i == cut) word[static_cast<std::size_t>(m) + static_cast<std::size_t>(at)] = ' ';
           return word;
         });
@@ -906,7 +934,7 @@ TEST_P(BulkRowBytes, EndALongWordAtWhitespace) {
         const int rest = extra - at - 1;  // the bytes after the blank: the next row's cells
         if (rest == 0) {                  // a shorter word, and two whitespace bytes after it
           ASSERT_EQ(got.status, kStatusOk) << where << ": " << got.message;
-          EXPECT_EQ(got.answer, std::int64_t{n} * m) << where;
+          EXPECT_EQ(got.answer, std::int64_t{n} * kind.widest) << where;
           continue;
         }
         ASSERT_EQ(got.status, kStatusDataErr) << where;
