@@ -56,8 +56,9 @@ __attribute__((always_inline)) inline void scan_cells(const char *cells, int m,
 // each width; a plane word takes 64 windows, and a group of rows is summed
 // in registers first, so that the planes are loaded and stored once a
 // group. On wide rows of density 0.5 with four direct widths (AVX2, 5004
-// columns) the byte counters were about 38% of the instructions, the
-// planes 10%. A row taken alone (record) keeps the byte counters: as a
+// columns, 20 MB) the byte counters were about 38% of the instructions;
+// the planes are 15%, their flushes and totals (run_table.cpp) 7%, of 0.9
+// times as many. A row taken alone (record) keeps the byte counters: as a
 // group of one it paid for the planes' loads and stores itself, and took
 // 1.02 to 1.04 of the time on rows whose words are longer than m. AVX-512
 // and NEON keep the byte counters: they have not been measured with the
@@ -83,7 +84,7 @@ alignas(64) std::uint64_t group_ones[kGroupRows][table::kWords + 1];
 // the compiler vectorises the loop.
 template <int K, int R>
 inline void count_sliced_windows(int words) {
-  static_assert(R <= kGroupRows, "a group's count fits in three bits");
+  static_assert(R <= kGroupRows, "the rows are those of one group");
   for (int w = 0; w < words; ++w) {
     std::uint64_t ones1[K] = {};
     std::uint64_t twos[K] = {};
