@@ -73,8 +73,9 @@ constexpr bool kSlicedWindows = false;
 // bit-sliced words a width, which leaves the registers for the rows' words.
 constexpr int kGroupRows = 4;
 static_assert(kGroupRows <= 4, "a group's count fits in three bits");
-// The bits of a group's rows, as scan_cells sets ones[].
-alignas(64) std::uint64_t group_ones[kGroupRows][table::kWords + 1];
+// The bits of a group's rows, as scan_cells sets ones[]; unused by the sets
+// without the planes.
+[[maybe_unused]] alignas(64) std::uint64_t group_ones[kGroupRows][table::kWords + 1];
 
 // Adds to table::window_planes, for k < K, the windows of k + 1 cells that
 // are all ones in group_ones[0 ... R). Bit j of a row's window of k + 1
@@ -793,7 +794,7 @@ constexpr bool kPaddedZeros = false;
 constexpr bool kPaddedZeros = true;
 #endif
 
-inline void pad_zeros(std::int32_t *past, int end) {
+[[maybe_unused]] inline void pad_zeros(std::int32_t *past, int end) {
   store_indexes(past, splat_index(end));
 }
 
@@ -823,7 +824,7 @@ inline void zero_indexes(const std::int32_t *zeros, int count, std::int32_t *out
 }
 #else
 constexpr bool kPaddedZeros = false;
-inline void pad_zeros(std::int32_t * /*past*/, int /*end*/) {}
+[[maybe_unused]] inline void pad_zeros(std::int32_t * /*past*/, int /*end*/) {}
 
 // The runs between consecutive zeros as counter indexes, from the zeros'
 // positions (see the vector form above). The first 16 are computed without
