@@ -73,16 +73,20 @@ constexpr bool kSlicedWindows = false;
 // bit-sliced words a width, which leaves the registers for the rows' words.
 constexpr int kGroupRows = 4;
 static_assert(kGroupRows <= 4, "a group's count fits in three bits");
-// The bits of a group's rows, as scan_cells sets ones[]; unused by the sets
+// The bits of a group's rows, as scan_cells sets ones[], and their windows
+// of K + 1 cells, as mark_ends takes them (windows_of); unused by the sets
 // without the planes.
 [[maybe_unused]] alignas(64) std::uint64_t group_ones[kGroupRows][table::kWords + 1];
+[[maybe_unused]] alignas(64) std::uint64_t group_windows[kGroupRows][table::kWords + 1];
 
 // Adds to table::window_planes, for k < K, the windows of k + 1 cells that
 // are all ones in group_ones[0 ... R). Bit j of a row's window of k + 1
 // cells is the and of its bits j ... j + k, each from a shift of the word
 // and the one after it, as in mark_ends; windows past the row's cells are
-// zero. Each word is one loop pass with no dependence on the others, so
-// the compiler vectorises the loop.
+// zero. Sets group_windows[r] for r < R to the rows' windows of K + 1
+// cells, which mark_ends would otherwise take again. Each word is one loop
+// pass with no dependence on the others, so the compiler vectorises the
+// loop.
 template <int K, int R>
 inline void count_sliced_windows(int words) {
   static_assert(R <= kGroupRows, "the rows are those of one group");
@@ -101,6 +105,7 @@ inline void count_sliced_windows(int words) {
         fours[k] |= twos[k] & carry;
         twos[k] ^= carry;
       }
+      group_windows[r][w + 1] = window & ((o >> K) | (next << (64 - K)));
     }
     // The group's count, (fours, twos, ones1), added into the planes;
     // flushes come before the top plane could carry.
@@ -290,34 +295,38 @@ __attribute__((always_inline)) inline int flatten(std::uint64_t bits, int base, 
 std::uint64_t windows_of[kMostWords + 3];  // windows_of[w + 1] for word w; [0] = 0
 std::uint64_t stops_of[kMostWords + 3];    // stops_of[w + 1] for word w; [0] = 0
 
+// given, where not null, holds the windows already, laid out as windows_of.
 template <int K>
 inline bool mark_ends(const std::uint64_t *__restrict bits, int words,
-                      std::uint64_t *__restrict marks) {
-  windows_of[0] = 0;
+                      std::uint64_t *__restrict marks, const std::uint64_t *given = nullptr) {
+  const std::uint64_t *__restrict windows_at = given != nullptr ? given : windows_of;
   stops_of[0] = 0;
   if constexpr (K > 0) {
-    for (int w = 0; w < words; ++w) {
-      const std::uint64_t o = bits[w];
-      const std::uint64_t next = bits[w + 1];
-      std::uint64_t windows = o;
-      for (int k = 1; k <= K; ++k) windows &= (o >> k) | (next << (64 - k));
-      windows_of[w + 1] = windows;
+    if (given == nullptr) {
+      windows_of[0] = 0;
+      for (int w = 0; w < words; ++w) {
+        const std::uint64_t o = bits[w];
+        const std::uint64_t next = bits[w + 1];
+        std::uint64_t windows = o;
+        for (int k = 1; k <= K; ++k) windows &= (o >> k) | (next << (64 - k));
+        windows_of[w + 1] = windows;
+      }
     }
   }
   for (int w = 0; w < words; ++w) {
     const std::uint64_t o = bits[w];
     std::uint64_t stops = o & ~((o >> 1) | (bits[w + 1] << 63));
-    if constexpr (K > 0) stops &= (windows_of[w + 1] << K) | (windows_of[w] >> (64 - K));
+    if constexpr (K > 0) stops &= (windows_at[w + 1] << K) | (windows_at[w] >> (64 - K));
     stops_of[w + 1] = stops;
   }
   // Word 0 has no word before it.
   std::uint64_t starts = bits[0] & ~(bits[0] << 1);
-  if constexpr (K > 0) starts &= windows_of[1];
+  if constexpr (K > 0) starts &= windows_at[1];
   marks[0] = starts | (stops_of[1] << 1);
   for (int w = 1; w < words; ++w) {
     const std::uint64_t o = bits[w];
     std::uint64_t runs_from = o & ~((o << 1) | (bits[w - 1] >> 63));
-    if constexpr (K > 0) runs_from &= windows_of[w + 1];
+    if constexpr (K > 0) runs_from &= windows_at[w + 1];
     marks[w] = runs_from | (stops_of[w + 1] << 1) | (stops_of[w] >> 63);
   }
   return (stops_of[words] >> 63) != 0;
@@ -331,9 +340,10 @@ inline bool mark_ends(const std::uint64_t *__restrict bits, int words,
 std::uint64_t marks_of[kMostWords + 1];
 
 template <int K, int kUnrolled>
-inline int collect_ends_of(const std::uint64_t *bits, int m, std::int32_t *bounds) {
+inline int collect_ends_of(const std::uint64_t *bits, int m, std::int32_t *bounds,
+                           const std::uint64_t *windows = nullptr) {
   const int words = (m + 63) / 64;
-  const bool stop_past = mark_ends<K>(bits, words, marks_of);
+  const bool stop_past = mark_ends<K>(bits, words, marks_of, windows);
   int count = 0;
   for (int w = 0; w < words; ++w) {
     count += flatten<kUnrolled>(marks_of[w], 64 * w, bounds + count);
@@ -948,7 +958,7 @@ inline std::int64_t grouped_rows_loop(const char *p, const char *end, int m, int
     count_sliced_windows<K, kGroupRows>(words);
     for (int r = 0; r < group; ++r) {
       if (table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
-      apply<kLogs, false>(at, collect_ends_of<K, U>(group_ones[r], m, at));
+      apply<kLogs, false>(at, collect_ends_of<K, U>(group_ones[r], m, at, group_windows[r]));
     }
     rows += group;
     if (group < kGroupRows) break;
