@@ -90,6 +90,10 @@ static_assert(kGroupRows <= 4, "a group's count fits in three bits");
 template <int K, int R>
 inline void count_sliced_windows(int words) {
   static_assert(R <= kGroupRows, "the rows are those of one group");
+  // The shift of the next word's bits into a window of K + 1 cells. K > 0,
+  // but static analysers take this body for K = 0 too, where the shift
+  // would be 64.
+  constexpr int kFromNext = K > 0 ? 64 - K : 1;
   for (int w = 0; w < words; ++w) {
     std::uint64_t ones1[K] = {};
     std::uint64_t twos[K] = {};
@@ -105,7 +109,7 @@ inline void count_sliced_windows(int words) {
         fours[k] |= twos[k] & carry;
         twos[k] ^= carry;
       }
-      group_windows[r][w + 1] = window & ((o >> K) | (next << (64 - K)));
+      group_windows[r][w + 1] = window & ((o >> K) | (next << kFromNext));
     }
     // The group's count, (fours, twos, ones1), added into the planes;
     // flushes come before the top plane could carry.
@@ -300,6 +304,10 @@ template <int K>
 inline bool mark_ends(const std::uint64_t *__restrict bits, int words,
                       std::uint64_t *__restrict marks, const std::uint64_t *given = nullptr) {
   const std::uint64_t *__restrict windows_at = given != nullptr ? given : windows_of;
+  // The shift of the word before's windows into a stop's place; only used
+  // with K > 0, and in range for K = 0 too, which static analysers take
+  // the discarded branches for.
+  constexpr int kFromBefore = K > 0 ? 64 - K : 1;
   stops_of[0] = 0;
   if constexpr (K > 0) {
     if (given == nullptr) {
@@ -316,7 +324,7 @@ inline bool mark_ends(const std::uint64_t *__restrict bits, int words,
   for (int w = 0; w < words; ++w) {
     const std::uint64_t o = bits[w];
     std::uint64_t stops = o & ~((o >> 1) | (bits[w + 1] << 63));
-    if constexpr (K > 0) stops &= (windows_at[w + 1] << K) | (windows_at[w] >> (64 - K));
+    if constexpr (K > 0) stops &= (windows_at[w + 1] << K) | (windows_at[w] >> kFromBefore);
     stops_of[w + 1] = stops;
   }
   // Word 0 has no word before it.
