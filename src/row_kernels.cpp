@@ -518,6 +518,30 @@ inline auto with_unrolled(int unrolled, F f) {
   }
 }
 
+// The plan's direct widths as a type, for the templates that take them.
+template <int K>
+struct DirectWidths {
+  static constexpr int kValue = K;
+};
+
+// Returns f(DirectWidths<table::direct>{}).
+template <typename F>
+inline auto with_direct_widths(F f) {
+  static_assert(table::kMaxDirect == 4, "with_direct_widths has a case for every count");
+  switch (table::direct) {
+    case 0:
+      return f(DirectWidths<0>{});
+    case 1:
+      return f(DirectWidths<1>{});
+    case 2:
+      return f(DirectWidths<2>{});
+    case 3:
+      return f(DirectWidths<3>{});
+    default:
+      return f(DirectWidths<4>{});
+  }
+}
+
 template <int K>
 inline void record_with(const char *cells, int m) {
   // No run of a row is as long as m, so with logged_from == m nothing is logged.
@@ -2389,17 +2413,12 @@ std::int64_t long_word_rows(const char *p, const char *end, int m, int w, int ga
                             std::int64_t max_rows) {
   // With direct widths in planes, the rows go in groups, as at their cells' stride.
   if constexpr (kSlicedWindows) {
-    switch (table::direct) {
-      case 0:
-        break;
-      case 1:
-        return grouped_long_words<1>(p, end, m, w, gap, max_rows);
-      case 2:
-        return grouped_long_words<2>(p, end, m, w, gap, max_rows);
-      case 3:
-        return grouped_long_words<3>(p, end, m, w, gap, max_rows);
-      default:
-        return grouped_long_words<4>(p, end, m, w, gap, max_rows);
+    if (table::direct > 0) {
+      return with_direct_widths([&](auto widths) -> std::int64_t {
+        constexpr int K = decltype(widths)::kValue;
+        if constexpr (K > 0) return grouped_long_words<K>(p, end, m, w, gap, max_rows);
+        return 0;  // not reached: direct > 0
+      });
     }
   }
   const long step = w + gap;
@@ -2427,40 +2446,19 @@ std::int64_t record_rows(const char *p, const char *end, int m, std::int64_t max
   *step = w + gap;
   if (gap == 0) return 0;
   if (w > m) return long_word_rows(p, end, m, w, gap, max_rows);
-  switch (table::direct) {
-    case 0:
-      return record_rows_with<0>(p, end, m, gap, max_rows);
-    case 1:
-      return record_rows_with<1>(p, end, m, gap, max_rows);
-    case 2:
-      return record_rows_with<2>(p, end, m, gap, max_rows);
-    case 3:
-      return record_rows_with<3>(p, end, m, gap, max_rows);
-    default:
-      return record_rows_with<4>(p, end, m, gap, max_rows);
-  }
+  return with_direct_widths([&](auto widths) {
+    constexpr int K = decltype(widths)::kValue;
+    return record_rows_with<K>(p, end, m, gap, max_rows);
+  });
 }
 
 void record(const char *cells, int m) {
   // A row logs fewer runs than it has cells.
   if (table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
-  switch (table::direct) {
-    case 0:
-      record_with<0>(cells, m);
-      break;
-    case 1:
-      record_with<1>(cells, m);
-      break;
-    case 2:
-      record_with<2>(cells, m);
-      break;
-    case 3:
-      record_with<3>(cells, m);
-      break;
-    default:
-      record_with<4>(cells, m);
-      break;
-  }
+  with_direct_widths([&](auto widths) {
+    constexpr int K = decltype(widths)::kValue;
+    record_with<K>(cells, m);
+  });
 }
 
 std::int32_t sweep_span(std::int32_t *__restrict cur, const std::int32_t *__restrict up,
