@@ -457,16 +457,48 @@ void plan(const char *cells, int m) {
   log_untested = *kernels.shuffled_log_lanes > 0 && 1 - none_logged >= kUntestedLogShare;
 }
 
-// Adds total_planes into direct_count, and clears them.
+// Eight 16-bit lanes, one a column: a total has at most kTotalPlanes bits.
+using ColumnLanes = std::uint16_t __attribute__((vector_size(16)));
+static_assert(kTotalPlanes <= 16, "a total fits in a lane");
+
+// kSpread[b]: lane j holds bit j of byte b.
+struct SpreadBytes {
+  std::uint16_t lanes[256][8];
+};
+constexpr SpreadBytes spread_bytes() {
+  SpreadBytes t{};
+  for (int b = 0; b < 256; ++b) {
+    for (int j = 0; j < 8; ++j) t.lanes[b][j] = static_cast<std::uint16_t>(b >> j & 1);
+  }
+  return t;
+}
+alignas(16) constexpr SpreadBytes kSpread = spread_bytes();
+
+// Adds total_planes into direct_count, and clears them. Eight columns at a
+// time: each byte of a plane spreads into eight lanes, shifted to the
+// plane's weight. A set bit at a time, the one addition at the end of 20 MB
+// of 5004 columns at density 0.5 was 3.5% of the grid's instructions
+// (callgrind). Only the planes that the flushes since the last addition
+// can have reached are read.
 void add_totals() {
+  if (flushes_untotalled == 0) return;  // the planes are all clear
+  const int planes = bits_for(flushes_untotalled * kRowsPerFlush);
   const int words = (columns + 63) / 64;
   for (int k = 0; k < direct; ++k) {
-    for (int b = 0; b < kTotalPlanes; ++b) {
-      for (int w = 0; w < words; ++w) {
-        for (std::uint64_t bits = total_planes[k][b][w]; bits != 0; bits &= bits - 1) {
-          direct_count[k][64 * w + __builtin_ctzll(bits)] += std::int32_t{1} << b;
+    for (int w = 0; w < words; ++w) {
+      ColumnLanes sums[8] = {};
+      for (int b = 0; b < planes; ++b) {
+        const std::uint64_t bits = total_planes[k][b][w];
+        for (int i = 0; i < 8; ++i) {
+          ColumnLanes spread;
+          std::memcpy(&spread, kSpread.lanes[bits >> (8 * i) & 0xFF], sizeof spread);
+          sums[i] += spread << b;
         }
         total_planes[k][b][w] = 0;
+      }
+      std::int32_t *const counts = direct_count[k] + 64 * w;
+      for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j) counts[8 * i + j] += sums[i][j];
       }
     }
   }
