@@ -248,18 +248,26 @@ __attribute__((always_inline)) inline int flatten(std::uint64_t bits, int base, 
   if constexpr (U < 16) {
     return flatten_bits<U>(bits, base, out);
   } else {
-    int count = 0;
 #if VECTOR_LAYER_AVX2
+    // The end of the positions so far as a pointer, not a count: an int
+    // count cost each byte a sign extension and an add more (callgrind,
+    // AVX2: 0.944 of the instructions at 5004 columns and density 0.85,
+    // 0.948 at 128 and 0.85, 0.967 at 100 and 0.9; timed 0.97 to 1.0).
+    // SSE2 took 0.985 to 1.006 of the instructions that way, and 1.0 to
+    // 1.02 of the time, and keeps the count.
+    std::int32_t *next = out;
     __m256i at = _mm256_set1_epi32(base);
     for (int k = 0; k < 8; ++k) {
       const unsigned b = static_cast<unsigned>(bits >> (8 * k)) & 0xFF;
       const __m256i p = _mm256_cvtepu8_epi32(
           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(kBytePositions.at[b])));
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + count), _mm256_add_epi32(p, at));
-      count += kBytePositions.count[b];
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(next), _mm256_add_epi32(p, at));
+      next += kBytePositions.count[b];
       at = _mm256_add_epi32(at, _mm256_set1_epi32(8));
     }
+    return static_cast<int>(next - out);
 #else
+    int count = 0;
     __m128i at = _mm_set1_epi32(base);
     const __m128i zero = _mm_setzero_si128();
     for (int k = 0; k < 8; ++k) {
@@ -273,8 +281,8 @@ __attribute__((always_inline)) inline int flatten(std::uint64_t bits, int base, 
       count += kBytePositions.count[b];
       at = _mm_add_epi32(at, _mm_set1_epi32(8));
     }
-#endif
     return count;
+#endif
   }
 }
 #else
