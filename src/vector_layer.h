@@ -226,11 +226,19 @@ VEC_INLINE Mask zeros_of(Bytes v) {
   return v;
 }
 VEC_INLINE Mask spaces_of(Bytes v) {
+#if VECTOR_LAYER_AVX2
+  // Each byte against the whitespace byte of its low nibble: a shuffle and a
+  // compare, where the ranges take five operations.
+  const Lane by_nibble = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i *>(whitespace::kByLowNibble.byte)));
+  for (Lane &l : v.lane) l = equal(_mm256_shuffle_epi8(by_nibble, l), l);
+#else
   for (Lane &l : v.lane) {
     l = lane_or(
         equal(l, splat(whitespace::kBlank)),
         at_most(lane_sub(l, splat(whitespace::kFirstControl)), splat(whitespace::kControls - 1)));
   }
+#endif
   return v;
 }
 // See the portable form below.
