@@ -233,10 +233,14 @@ VEC_INLINE Mask spaces_of(Bytes v) {
       _mm_loadu_si128(reinterpret_cast<const __m128i *>(whitespace::kByLowNibble.byte)));
   for (Lane &l : v.lane) l = equal(_mm256_shuffle_epi8(by_nibble, l), l);
 #else
+  // The control bytes as (b - kFirstControl) < kControls, unsigned: with
+  // both sides' top bits flipped, a signed compare, so an add and a compare
+  // where a minimum and an equality take three.
+  const Lane biased_first = splat(static_cast<unsigned char>(0x80 - whitespace::kFirstControl));
+  const Lane biased_limit = splat(static_cast<unsigned char>(0x80 + whitespace::kControls));
   for (Lane &l : v.lane) {
-    l = lane_or(
-        equal(l, splat(whitespace::kBlank)),
-        at_most(lane_sub(l, splat(whitespace::kFirstControl)), splat(whitespace::kControls - 1)));
+    l = lane_or(equal(l, splat(whitespace::kBlank)),
+                _mm_cmplt_epi8(_mm_add_epi8(l, biased_first), biased_limit));
   }
 #endif
   return v;
