@@ -1016,9 +1016,10 @@ const PlanCase kPlans[] = {
     // at once, and too few are longer to log vectors of counter indexes
     // untested. At density 0.95 one in 27 is longer than 64, and 5000
     // columns take no more short diagonals: those runs are logged, from many
-    // of the vectors, 8 or 16 runs, which are logged untested.
+    // of the vectors, 8 or 16 runs, which are logged untested. At 0.9 the
+    // table takes 16 zeros a word without a branch, at 0.95 8 (about 3).
     {"dense_random_row", 5000, [](int m) { return random_row(m, 0.9, 5); }, 0, true, true, true,
-     narrow::Mode::none, 8, 8, -1, 64},
+     narrow::Mode::none, 16, 16, -1, 64},
     {"denser_random_row", 5000, [](int m) { return random_row(m, 0.95, 5); }, 0, true, true, true,
      narrow::Mode::none, 8, 8, -1, 64, false, -1, true},
     // Runs of 32 cells are counted at once where the table does not fit in
