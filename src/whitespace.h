@@ -13,7 +13,7 @@ constexpr unsigned char kControls = 5;  // \t \n \v \f \r
 constexpr unsigned char kLargest =
     kBlank > kFirstControl + kControls - 1 ? kBlank : kFirstControl + kControls - 1;
 
-// by_low_nibble.byte[n]: the whitespace byte whose low four bits are n, or
+// kByLowNibble.byte[n]: the whitespace byte whose low four bits are n, or
 // 0x80, which equals no byte of another low nibble, where there is none. No
 // two whitespace bytes share their low nibble, so a byte is whitespace when
 // it equals the entry of its low nibble; a byte shuffle looks the entries
