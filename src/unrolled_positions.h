@@ -13,8 +13,11 @@
 // (1000 and 5004 columns), where an earlier measurement, on another
 // machine and before the table's positions took a pointer, had found 1.05
 // to 1.09; at 9 likely bits (density 0.92) 1.0 to 1.02, so 9 keeps 8
-// (bench/interleave 11). NEON and the portable set, whose 16 are taken a
-// bit at a time, take the same rule, unmeasured.
+// (bench/interleave 11). The ends of the runs longer than four direct
+// widths, 10 to 12 likely at density 0.7 to 0.72, took 0.93 to 0.95 of the
+// time with AVX2 and 0.97 to 0.99 with SSE2 at 1000 and 5004 columns
+// (interleave 15). NEON and the portable set, whose 16 are taken a bit at
+// a time, take the same rule, unmeasured.
 constexpr int kBatchSixteenAbove = 8;
 constexpr int kRowSixteenAbove = 9;
 constexpr int kNeverSixteen = 64;
