@@ -240,7 +240,7 @@ VEC_INLINE Mask spaces_of(Bytes v) {
   const Lane biased_limit = splat(static_cast<unsigned char>(0x80 + whitespace::kControls));
   for (Lane &l : v.lane) {
     l = lane_or(equal(l, splat(whitespace::kBlank)),
-                _mm_cmplt_epi8(_mm_add_epi8(l, biased_first), biased_limit));
+                _mm_cmplt_epi8(lane_add(l, biased_first), biased_limit));
   }
 #endif
   return v;
