@@ -65,6 +65,26 @@ bool marks_beat_rows(int m, int zeros, int row_unrolled, int last_unrolled, int 
   return marks < rows;
 }
 
+// Superset sums over the patterns of `bits` cells: afterwards counts[p] is
+// the sum of the counts of every pattern that holds all the bits of p. For
+// bit b, each block of 2^(b + 1) patterns adds its upper half, the
+// patterns with bit b, into its lower half: contiguous runs, which the
+// compiler vectorises. Pattern by pattern, with a test of bit b, it took
+// 7.3 million instructions at m = 16, nearly a quarter of those of a 20 MB
+// grid; this way 1.8 million (callgrind), and such grids take 0.89 to 0.95
+// of the time (bench/interleave 15, AVX2 and SSE2).
+void add_supersets(std::uint32_t *counts, int bits) {
+  const std::uint32_t patterns = std::uint32_t{1} << bits;
+  for (int b = 0; b < bits; ++b) {
+    const std::uint32_t half = std::uint32_t{1} << b;
+    for (std::uint32_t block = 0; block < patterns; block += 2 * half) {
+      std::uint32_t *const without = counts + block;
+      const std::uint32_t *const with = without + half;
+      for (std::uint32_t p = 0; p < half; ++p) without[p] += with[p];
+    }
+  }
+}
+
 // Chunks: an interval within chunk i is all ones in the rows whose chunk
 // pattern holds its bits; one that reaches from chunk j - 1 across the
 // border q = j * chunk_bits is counted there, and only there, by the rows
@@ -74,11 +94,7 @@ void accumulate_chunks(int m, std::int32_t *widest) {
   for (int first = 0; first < m; first += c) {
     std::uint32_t *counts = chunk_count[first / c];
     const int bits = std::min(c, m - first);
-    for (int b = 0; b < bits; ++b) {
-      for (std::uint32_t p = 0; p < (std::uint32_t{1} << bits); ++p) {
-        if ((p >> b & 1) == 0) counts[p] += counts[p | std::uint32_t{1} << b];
-      }
-    }
+    add_supersets(counts, bits);
     for (int d = 0; d < bits; ++d) {
       for (int l = 0; l + d < bits; ++l) {
         widest[d] = std::max(widest[d], static_cast<std::int32_t>(counts[interval_bits(l, d)]));
@@ -376,12 +392,7 @@ void accumulate(int m, std::int32_t *widest) {
     // Superset sums: afterwards pattern_count[p] counts the rows whose
     // pattern holds every bit of p, which for an interval's bits is the rows
     // all ones on it. Each is at most n.
-    const std::uint32_t patterns = std::uint32_t{1} << m;
-    for (int b = 0; b < m; ++b) {
-      for (std::uint32_t p = 0; p < patterns; ++p) {
-        if ((p >> b & 1) == 0) pattern_count[p] += pattern_count[p | std::uint32_t{1} << b];
-      }
-    }
+    add_supersets(pattern_count, m);
     for (int d = 0; d < m; ++d) {
       for (int l = 0; l + d < m; ++l) {
         widest[d] =
