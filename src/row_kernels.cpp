@@ -1531,6 +1531,33 @@ inline int scan_batch(const char *p, int rows, int s, const PeriodMasks &masks, 
   return bytes;
 }
 
+// A border's lead, the ones that end at it, is the count of the top ones
+// of the chunk before it, whose pattern the row has just counted: SSE2,
+// which has no LZCNT, takes it from a table of those counts, indexed by the
+// pattern's bits moved to the top of kMaxChunkBits: 0.89 to 0.94 of the
+// time of BSR and an XOR on rows in chunks (bench/interleave 15, 17 to 64
+// columns, Zen 3). Against LZCNT (AVX2) the table took 0.98 to 1.02;
+// AVX-512 has not been measured with it, and keeps the count.
+#if VECTOR_LAYER_SSE2
+constexpr bool kTopOnesFromTable = true;
+#else
+constexpr bool kTopOnesFromTable = false;
+#endif
+// of[p]: the ones from bit kMaxChunkBits - 1 of p down, before its first zero.
+struct TopOnes {
+  std::uint8_t of[1u << narrow::kMaxChunkBits];
+};
+constexpr TopOnes top_ones() {
+  TopOnes t{};
+  for (std::uint32_t p = 0; p < (1u << narrow::kMaxChunkBits); ++p) {
+    int n = 0;
+    while (n < narrow::kMaxChunkBits && (p >> (narrow::kMaxChunkBits - 1 - n) & 1) != 0) ++n;
+    t.of[p] = static_cast<std::uint8_t>(n);
+  }
+  return t;
+}
+alignas(64) constexpr TopOnes kTopOnes = top_ones();
+
 // The rows of m cells, kPatternsUpTo < m <= kChunksUpTo, in chunks (see
 // narrow_state.h), K of them. With kStrided, row r is at bit r * s of
 // the batch's bits, a batch whose layout has been checked whole, and all
@@ -1559,11 +1586,20 @@ std::int64_t take_chunked_rows(const std::int32_t *starts, int s, int rows, int 
     // Not ones: the zeros, and the bits past the cells.
     const std::uint64_t gaps =
         (kFew ? few_bits_at(batch_zeros, x) : bits_at(batch_zeros, x)) | ~cells;
-    for (int i = 0; i < K; ++i) ++narrow::chunk_count[i][(~gaps >> (i * C)) & chunk];
+    std::uint32_t pattern[K];
+    for (int i = 0; i < K; ++i) {
+      pattern[i] = static_cast<std::uint32_t>((~gaps >> (i * C)) & chunk);
+      ++narrow::chunk_count[i][pattern[i]];
+    }
     for (int j = 1; j < K; ++j) {
       const int q = j * C;
       const int t = vec::trailing_zeros((gaps >> q) | t_stop[j]);
-      const int lead = __builtin_clzll((gaps << (64 - q)) | lead_stop);
+      int lead;
+      if constexpr (kTopOnesFromTable) {
+        lead = kTopOnes.of[pattern[j - 1] << (narrow::kMaxChunkBits - C)];
+      } else {
+        lead = __builtin_clzll((gaps << (64 - q)) | lead_stop);
+      }
       ++narrow::border_count[j - 1][t * narrow::kBorderLeads + lead];
     }
   }
