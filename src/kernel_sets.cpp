@@ -10,6 +10,18 @@
 
 namespace {
 
+#if SOLVER_ARCH_X86_64
+// LZCNT, which AMD calls ABM: CPUID leaf 0x80000001, bit 5 of ECX. Clang 14
+// knows neither name in __builtin_cpu_supports.
+bool cpu_has_lzcnt() {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  return __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_LZCNT) != 0;
+}
+#endif
+
 #define KERNEL_SET_X(name, check)                  \
   {#name,                                          \
    +[]() -> bool { return check; },                \
