@@ -143,17 +143,27 @@ extern bool chunks_at_stride;
 // ones on [l, l + k].
 extern std::uint32_t word_window_count[kWindowsUpTo][kWindowsUpTo];
 
-// run_count[d][a]: runs of d + 1 cells from column a, of more than
-// `windows` cells (the shorter ones are all in the window counts).
-extern std::int32_t run_count[kNarrowBelow][kNarrowBelow];
+// The counters of run_count and gap_count lie in rows of count_row, m + 1
+// rounded up to whole cache lines, which the plan sets. Rows of the widest
+// grid, kNarrowBelow apart (2 KiB), put a narrower grid's counters on few
+// of the L1 cache's sets (at 100 columns, 14 of its 64), so the runs of
+// each row missed it. Packed, rows at density 0.9 took 0.89 to 0.96 of
+// the time at 64 to 128 columns (bench/interleave 7 to 11, AVX2 and SSE2,
+// Zen 3), and other grids about the same time.
+extern int count_row;
 
-// gap_count[a][z]: the runs that rows counted by zeros hold from column a
-// up to the zero at column z (or the row's end, z = m): indexed by the two
-// positions as they come, which saves the kernel the arithmetic of a run's
-// length, and added into run_count at the end. gap_count[a][a] counts the
-// empty runs between two adjacent zeros, so that the kernel needs no branch
-// to skip them; it is never read, and may wrap.
-extern std::uint32_t gap_count[kNarrowBelow][kNarrowBelow];
+// run_count[d * count_row + a]: runs of d + 1 cells from column a, of more
+// than `windows` cells (the shorter ones are all in the window counts).
+extern std::int32_t run_count[kNarrowBelow * kNarrowBelow];
+
+// gap_count[a * count_row + z]: the runs that rows counted by zeros hold
+// from column a up to the zero at column z (or the row's end, z = m):
+// indexed by the two positions as they come, which saves the kernel the
+// arithmetic of a run's length, and added into run_count at the end. The
+// counter of a = z counts the empty runs between two adjacent zeros, so
+// that the kernel needs no branch to skip them; it is never read, and may
+// wrap.
+extern std::uint32_t gap_count[kNarrowBelow * kNarrowBelow];
 
 // In runs mode without windows: the runs are found between consecutive zeros
 // (the separators count as zeros) instead of from both of their ends, which

@@ -17,8 +17,9 @@ int chunk_bits = kMaxChunkBits;
 std::uint32_t chunk_count[kMaxChunks][1u << kMaxChunkBits];
 std::uint32_t border_count[kMaxChunks - 1][(kChunksUpTo + 1) * kBorderLeads];
 bool chunks_at_stride = false;
-std::int32_t run_count[kNarrowBelow][kNarrowBelow];
-std::uint32_t gap_count[kNarrowBelow][kNarrowBelow];
+int count_row = kNarrowBelow;
+std::int32_t run_count[kNarrowBelow * kNarrowBelow];
+std::uint32_t gap_count[kNarrowBelow * kNarrowBelow];
 bool by_zeros = false;
 int zeros_unrolled = 8;
 int last_zeros_unrolled = 8;
@@ -192,6 +193,7 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool w
   const int zeros = sample.zeros / sample.rows;
   by_zeros = false;
   by_marks = false;
+  count_row = std::min(kNarrowBelow, (m + 1 + 15) / 16 * 16);
   zeros_unrolled = 8;
   last_zeros_unrolled = 8;
   ends_unrolled = 8;
@@ -335,7 +337,7 @@ void record_row(const char *cells, int m) {
     for (int l = first; l < j; ++l) {
       for (int k = 0; k < windows && l + k < j; ++k) ++window_count[k][l];
     }
-    if (j - first > windows) ++run_count[j - first - 1][first];
+    if (j - first > windows) ++run_count[(j - first - 1) * count_row + first];
     first = j + 1;
   }
 }
@@ -440,8 +442,8 @@ void accumulate(int m, std::int32_t *widest) {
     const std::uint32_t *next = column[(r + 1) % 2];  // C(., r + 1)
     for (int l = 0; l <= r; ++l) {
       // The run [l, r] as counted from its ends, and as counted by zeros.
-      const std::uint32_t runs =
-          static_cast<std::uint32_t>(run_count[r - l][l]) + gap_count[l][r + 1];
+      const std::uint32_t runs = static_cast<std::uint32_t>(run_count[(r - l) * count_row + l]) +
+                                 gap_count[l * count_row + r + 1];
       cur[l + 1] = runs + cur[l] + next[l + 1] - next[l];
       if (r - l >= windows)
         widest[r - l] = std::max(widest[r - l], static_cast<std::int32_t>(cur[l + 1]));
@@ -473,8 +475,8 @@ void clear(int m) {
     for (auto &counts : border_count) std::fill(counts, counts + (m + 1) * kBorderLeads, 0u);
   }
   if (mode == Mode::runs) {
-    for (int d = 0; d < m; ++d) std::fill(run_count[d], run_count[d] + m, 0);
-    for (int a = 0; a <= m; ++a) std::fill(gap_count[a], gap_count[a] + m + 1, 0u);
+    std::fill(run_count, run_count + m * count_row, 0);
+    std::fill(gap_count, gap_count + (m + 1) * count_row, 0u);
   }
   mode = Mode::none;
   windows = 0;

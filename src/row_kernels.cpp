@@ -1327,7 +1327,7 @@ template <int K, int U>
 inline void count_batch_long_runs(int bytes, int s) {
   const int count = collect_ends_of<K, U>(batch_ones, bytes, batch_bounds);
   const std::uint64_t inverse = inverse_of(s);
-  std::int32_t *const counts = narrow::run_count[0];
+  std::int32_t *const counts = narrow::run_count;
 #if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
   // Each run's counter a vector at a time, written over the first half of
   // the bounds as in count_ends, then the increments alone: one by one, a
@@ -1337,7 +1337,7 @@ inline void count_batch_long_runs(int bytes, int s) {
   const Index inverses = splat_inverse(inverse);
   const Index strides = splat_index(s);
   const Index one = splat_index(1);
-  const Index row_length = splat_index(narrow::kNarrowBelow);
+  const Index row_length = splat_index(narrow::count_row);
   for (int i = 0; i < runs; i += kIndexLanes) {
     const Pairs run = split_pairs(batch_bounds + 2 * i);
     const Index column = columns_at(run.first, inverses, strides);
@@ -1348,8 +1348,7 @@ inline void count_batch_long_runs(int bytes, int s) {
 #else
   for (int i = 0; i < count; i += 2) {
     const std::int32_t first = batch_bounds[i];
-    ++counts[(batch_bounds[i + 1] - first - 1) * narrow::kNarrowBelow +
-             column_at(first, inverse, s)];
+    ++counts[(batch_bounds[i + 1] - first - 1) * narrow::count_row + column_at(first, inverse, s)];
   }
 #endif
 }
@@ -1361,15 +1360,15 @@ inline void count_batch_long_runs(int bytes, int s) {
 // two callers (as a call: 1 to 3.5% more instructions on narrow rows by
 // zeros, AVX2).
 __attribute__((always_inline)) inline void count_gaps(std::int32_t *columns, int count, int m) {
-  std::uint32_t *const counts = narrow::gap_count[0];
+  std::uint32_t *const counts = narrow::gap_count;
 #if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
-  // Each run's counter, first * kNarrowBelow + zero, a vector at a time and
+  // Each run's counter, first * count_row + zero, a vector at a time and
   // in place, from the last vector down so that no vector overwrites the
   // columns before it that are still to be read (lanes past count hold
   // junk); then the increments alone.
   const Index ends = splat_index(m);
   const Index one = splat_index(1);
-  const Index row_length = splat_index(narrow::kNarrowBelow);
+  const Index row_length = splat_index(narrow::count_row);
   for (int i = (count - 1) / kIndexLanes * kIndexLanes; i >= 0; i -= kIndexLanes) {
     const Index before = load_indexes(columns + i - 1);
     const Index first = zero_where_equal(before, ends, add_indexes(before, one));
@@ -1381,7 +1380,7 @@ __attribute__((always_inline)) inline void count_gaps(std::int32_t *columns, int
   std::int32_t first = 0;  // just past the previous zero of the row
   for (int i = 0; i < count; ++i) {
     const std::int32_t zero = columns[i];
-    ++counts[first * narrow::kNarrowBelow + zero];
+    ++counts[first * narrow::count_row + zero];
     first = zero == m ? 0 : zero + 1;
   }
 #endif
