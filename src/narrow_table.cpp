@@ -33,6 +33,10 @@ int next_counters = 0;  // the next to take for a new stride
 
 // window_count[k][l]: rows, folded so far, that are all ones on [l, l + k].
 std::int32_t window_count[kMaxWindows][kNarrowBelow];
+// The rows folded in by record_runs add to the windows by the ends of their
+// runs: copies_from[k][0 ... l], summed, is the copies all ones on [l, l +
+// k], added into window_count at the end.
+std::int32_t copies_from[kMaxWindows][kNarrowBelow + 1];
 
 // Interval counts of two columns of the final pass over run_count.
 std::uint32_t column[2][kNarrowBelow + 1];
@@ -342,6 +346,21 @@ void record_row(const char *cells, int m) {
   }
 }
 
+void record_runs(const std::int32_t *firsts, const std::int32_t *stops, int runs,
+                 std::uint32_t copies) {
+  const auto added = static_cast<std::int32_t>(copies);
+  for (int i = 0; i < runs; ++i) {
+    const int first = firsts[i];
+    const int stop = stops[i];
+    for (int k = 0; k < windows; ++k) {
+      const bool holds = stop - first > k;  // a window of k + 1 cells
+      copies_from[k][first] += holds ? added : 0;
+      copies_from[k][holds ? stop - k : first] -= holds ? added : 0;
+    }
+    if (stop - first > windows) run_count[(stop - first - 1) * count_row + first] += added;
+  }
+}
+
 WindowCounters &counters_of_stride(int s, int m) {
   for (WindowCounters &kept : window_counters) {
     if (kept.stride == s) return kept;
@@ -425,6 +444,10 @@ void accumulate(int m, std::int32_t *widest) {
       }
     }
   }
+  for (int k = 0; k < windows; ++k) {
+    std::int32_t copies = 0;
+    for (int l = 0; l < m; ++l) window_count[k][l] += copies += copies_from[k][l];
+  }
   for (int d = 0; d < std::min(windows, m); ++d) {
     widest[d] = *std::max_element(window_count[d], window_count[d] + (m - d));
   }
@@ -462,6 +485,7 @@ void clear(int m) {
   }
   next_counters = 0;
   for (auto &counts : window_count) std::fill(counts, counts + kNarrowBelow, 0);
+  for (auto &counts : copies_from) std::fill(counts, counts + kNarrowBelow + 1, 0);
   if (mode == Mode::patterns || mode == Mode::windows) {
     std::fill(pattern_count, pattern_count + (std::size_t{1} << m), 0u);
     if (m <= kLaneBits) {

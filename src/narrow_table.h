@@ -32,6 +32,11 @@ Mode plan(int m, bool allowed, const SampledRows &sample, bool few_zeros, bool w
 // are not at a fixed stride, and of the first row.
 void record_row(const char *cells, int m);
 
+// Folds in `copies` rows whose runs of ones are [firsts[i], stops[i]) for
+// i < runs, in order (see bit_runs.h); only where the table counts runs.
+void record_runs(const std::int32_t *firsts, const std::int32_t *stops, int runs,
+                 std::uint32_t copies);
+
 // Sets widest[d], for d < m, to the largest number of rows that are all ones
 // on an interval of d + 1 columns.
 void accumulate(int m, std::int32_t *widest);

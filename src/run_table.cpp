@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "bit_runs.h"
 #include "long_runs.h"
 #include "narrow_table.h"
 #include "row_kernels.h"
@@ -45,6 +46,7 @@ int kernel_in_use = 0;       // of the plan
 
 // The kernels of the plan: the widest set the CPU has, within kernel_limit.
 void (*record_kernel)(const char *, int) = nullptr;
+void (*scan_kernel)(const char *, int) = nullptr;
 std::int64_t (*rows_kernel)(const char *, const char *, int, std::int64_t, int *) = nullptr;
 std::int64_t (*strided_kernel)(const char *, const char *, int, std::int64_t,
                                const char **) = nullptr;
@@ -59,6 +61,11 @@ std::int32_t rows_unflushed = 0;
 // kernel set counts in zero_windows.
 std::int32_t rows_alone = 0;
 std::int32_t direct_count[kMaxDirect][kWords * 64 + 64];
+// Rows counted by their copies (record_copies_wide) add to the direct
+// widths by the ends of their runs: copies_from[k][0 ... l], summed, is the
+// copies all ones on [l, l + k], added into direct_count at the end. A run
+// then costs two additions a width, not one for each of its cells.
+std::int32_t copies_from[kMaxDirect][kWords * 64 + 64];
 
 // Where the kernels count the direct widths in window_planes, each flush
 // adds those planes into wider ones, bit-sliced too, and only every
@@ -236,6 +243,10 @@ constexpr long kSampleBytes = 1L << 17;
 struct Sample {
   RowCensus row[kSampleRows]{};
   int rows = 0;
+  // Of the rows after the first that the sample compared with the row
+  // before them, those whose word and separator are the same bytes.
+  int compared = 0;
+  int repeats = 0;
 };
 
 // The whitespace bytes after a word of w bytes at cells, up to kMaxGap and
@@ -263,6 +274,18 @@ bool layout_breaks(const char *cells, const char *end, long w) {
   return false;
 }
 
+// Compares the rows after the first one at cells, of step bytes each, up to
+// the sample's bounds and within the block, with the row before each.
+void sample_repeats(const char *cells, const char *end, long step, Sample &sample) {
+  const std::int64_t rows =
+      std::min<std::int64_t>({offered_rows, kSampleRows, std::max<long>(1, kSampleBytes / step)});
+  const char *p = cells + step;
+  for (std::int64_t row = 1; row < rows && end - p >= step; ++row, p += step) {
+    ++sample.compared;
+    if (std::memcmp(p - step, p, static_cast<std::size_t>(step)) == 0) ++sample.repeats;
+  }
+}
+
 // Adds to the sample the rows after the first one at cells, when cells is
 // the word that plan_from_rows offered: those in the usual layout (see
 // record_rows) that lie in the offered block, up to the sample's bounds.
@@ -282,11 +305,16 @@ int census_offered(const KernelSet &kernels, const char *cells, int m, Sample &s
     long word = m;
     while (word < reach && !is_space(cells[word])) ++word;
     if (word < reach) *breaks = layout_breaks(cells, end, word);
+    long whole = word;  // the whole word, however long
+    while (whole < end - cells && !is_space(cells[whole])) ++whole;
+    const int gap_past = gap_after(cells, end, whole);
+    if (gap_past > 0) sample_repeats(cells, end, whole + gap_past, sample);
     return word == narrow::kMaxStride ? narrow::kMaxStride
            : word < reach             ? static_cast<int>(word)
                                       : 0;
   }
   const long step = m + gap;
+  sample_repeats(cells, end, step, sample);
   const std::int64_t limit =
       std::min<std::int64_t>({offered_rows, kSampleRows, std::max<long>(1, kSampleBytes / step)});
   const std::uint64_t last_word =
@@ -345,10 +373,29 @@ RowCensus sample_totals(const Sample &sample) {
   return total;
 }
 
+// Rows that repeat the row before them, in blocks (a row and its copies),
+// are folded in a block at a time where the sample shows them: the block's
+// row once, by its count (record_copies), and its copies only compared
+// with it, a read of their bytes. From kCopiesFromColumns columns on, where
+// a row's own work costs more than that compare, and where blocks of the
+// sampled rows are kCopiesFrom rows long or more, as many as that share of
+// them repeat the row before. Blocks of fewer rows go the usual way: the
+// count costs about as much as a row or two in the kernels.
+constexpr int kCopiesFromColumns = 17;
+constexpr std::int64_t kCopiesFrom = 4;
+bool counts_copies = false;
+std::int64_t rows_since_block = 0;  // taken the usual way since the last block
+
+bool copies_pay(int m, const Sample &sample) {
+  return m >= kCopiesFromColumns && sample.compared > 0 &&
+         kCopiesFrom * sample.repeats >= (kCopiesFrom - 1) * sample.compared;
+}
+
 void plan(const char *cells, int m) {
   kernel_in_use = best_kernel_set(kernel_limit);
   const KernelSet &kernels = kernel_set(kernel_in_use);
   record_kernel = kernels.record;
+  scan_kernel = kernels.scan_row;
   rows_kernel = kernels.record_rows;
   sweep_kernel = kernels.sweep_span;
   strided_kernel = kernels.record_strided;
@@ -396,6 +443,10 @@ void plan(const char *cells, int m) {
                            strides_break, *kernels.chunks_long_tenths) != narrow::Mode::none;
   narrow::compress_words = is_narrow && narrow::compressed_width(m) && compressed_words_allowed &&
                            *kernels.compresses_words && bit_extract_is_fast();
+  // The narrow table counts copies where it counts runs; its patterns and
+  // chunks cost a row less than the compare of its bytes would.
+  counts_copies = copies_pay(m, rows) && (!is_narrow || narrow::mode == narrow::Mode::runs);
+  rows_since_block = 0;
   if (is_narrow) return;
   direct = wide_direct;
   zeros_unrolled = unrolled_positions(sample.zeros / sample.rows, m, 64, kRowSixteenAbove);
@@ -693,23 +744,65 @@ std::int64_t record_narrow_rows(const char *first, const char *end, int m, std::
   return rows + more;
 }
 
-}  // namespace
+// The starts of a row's runs, and their stops, for bit_runs; and the runs
+// of a row that go to the log.
+std::int32_t run_firsts[(kMaxColumns + 1) / 2];
+std::int32_t run_stops[(kMaxColumns + 1) / 2];
+std::int32_t long_firsts[(kMaxColumns + 1) / 2];
+std::int32_t long_diagonals[(kMaxColumns + 1) / 2];
 
-void record_row(const char *cells, std::int32_t m) {
-  if (m <= 0) return;
-  if (!planned) plan(cells, m);
-  if (is_narrow) {
-    narrow::record_row(cells, m);
-    return;
+// Adds `copies` rows of these cells to the wide table, as the kernels would
+// add each of them: a run's windows of the direct widths by its ends, in
+// copies_from (see there), and each longer run into cou by its count. Each
+// run takes its widths without a branch. The runs on logged diagonals are
+// logged once a copy, as the copies one by one would be, and the log is
+// emptied before a copy as before a row of the kernels.
+void record_copies_wide(int m, std::int32_t copies) {
+  const int runs = bit_runs(ones, m, run_firsts, run_stops);
+  int longs = 0;
+  for (int i = 0; i < runs; ++i) {
+    const int first = run_firsts[i];
+    const int stop = run_stops[i];
+    for (int k = 0; k < direct; ++k) {
+      const bool holds = stop - first > k;  // a window of k + 1 cells
+      copies_from[k][first] += holds ? copies : 0;
+      copies_from[k][holds ? stop - k : first] -= holds ? copies : 0;
+    }
+    const int d = stop - first - 1;
+    if (d >= direct && d < logged_from) cou[run_cell(d, first)] += copies;
+    if (d >= direct && d >= logged_from) {
+      long_firsts[longs] = first;
+      long_diagonals[longs++] = d;
+    }
   }
-  record_kernel(cells, m);
-  rows_recorded(1, true);
+  for (std::int32_t copy = 0; longs > 0 && copy < copies; ++copy) {
+    if (logged > kLogCapacity - (m + 2)) empty_log();  // which may raise logged_from
+    for (int i = 0; i < longs; ++i) {
+      const int d = long_diagonals[i];
+      if (d < logged_from) {
+        ++cou[run_cell(d, long_firsts[i])];
+      } else {
+        run_log[logged++] = static_cast<std::uint32_t>(d) << kStartBits |
+                            static_cast<std::uint32_t>(long_firsts[i]);
+      }
+    }
+  }
 }
 
-std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std::int64_t max_rows,
-                         const char **after) {
-  // The first row plans the grid through record_row.
-  if (!planned || m <= 0) return 0;
+// Folds in `copies` rows of these cells, from their bits in ones[].
+void record_copies(const char *cells, int m, std::int32_t copies) {
+  scan_kernel(cells, m);
+  if (is_narrow) {
+    const int runs = bit_runs(ones, m, run_firsts, run_stops);
+    narrow::record_runs(run_firsts, run_stops, runs, static_cast<std::uint32_t>(copies));
+  } else {
+    record_copies_wide(m, copies);
+  }
+}
+
+// record_rows without the blocks of copies.
+std::int64_t record_usual_rows(const char *first, const char *end, int m, std::int64_t max_rows,
+                               const char **after) {
   if (is_narrow) return record_narrow_rows(first, end, m, max_rows, after);
   std::int64_t done = 0;
   const char *p = first;
@@ -728,6 +821,89 @@ std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std
   return done;
 }
 
+// The most rows looked at for the start of the next block before the rows
+// up to it go the usual way. Where that many rows in a row hold none, the
+// blocks the sample saw have ended, and the rest of the grid is taken
+// without the compares: on rows of 100 cells at density 0.9 after 40 the
+// same, they cost 1.13 of the time (bench/interleave 15, AVX2).
+constexpr std::int64_t kCopiesLookAhead = 1024;
+
+// record_rows where blocks of copies are counted (see counts_copies): a row
+// and the rows after it whose word and separator are the same bytes are a
+// block; so each copy is a row of the layout, and has the row's cells.
+std::int64_t record_copied_rows(const char *first, const char *end, int m, std::int64_t max_rows,
+                                const char **after) {
+  std::int64_t done = 0;
+  const char *p = first;
+  while (done < max_rows) {
+    long word = m;
+    while (word < end - p && !is_space(p[word])) ++word;
+    const long step = word + gap_after(p, end, word);
+    if (step == word) return done + record_usual_rows(p, end, m, max_rows - done, after);
+    // Whether the row at q is the same as the one before it.
+    const auto repeats = [&](const char *q) {
+      return end - q >= step && std::memcmp(q - step, q, static_cast<std::size_t>(step)) == 0;
+    };
+    std::int64_t block = 1;
+    while (done + block < max_rows && repeats(p + block * step)) ++block;
+    if (block >= kCopiesFrom) {
+      record_copies(p, m, static_cast<std::int32_t>(block));
+      rows_since_block = 0;
+      done += block;
+      *after = p + (block - 1) * step + m;
+      p += block * step;
+      continue;
+    }
+    // The rows up to the next block of kCopiesFrom go the usual way, and
+    // stop at a break of their layout. same counts the rows up to `rows`
+    // that repeat the one before them, one after another.
+    std::int64_t rows = block;
+    for (std::int64_t same = 0; done + rows < max_rows && rows < kCopiesLookAhead; ++rows) {
+      same = repeats(p + rows * step) ? same + 1 : 0;
+      if (same == kCopiesFrom - 1) {
+        rows -= same;
+        break;
+      }
+    }
+    const char *usual_after = nullptr;
+    const std::int64_t taken = record_usual_rows(p, end, m, rows, &usual_after);
+    if (taken == 0) return done;
+    done += taken;
+    *after = usual_after;
+    rows_since_block += taken;
+    if (rows_since_block >= kCopiesLookAhead) counts_copies = false;
+    if (taken < rows) return done;
+    // The next row's word, past the rest of the last one and its separator.
+    p = usual_after;
+    while (p < end && !is_space(*p)) ++p;
+    while (p < end && is_space(*p)) ++p;
+    if (p == end) return done;
+    if (!counts_copies) return done + record_usual_rows(p, end, m, max_rows - done, after);
+  }
+  return done;
+}
+
+}  // namespace
+
+void record_row(const char *cells, std::int32_t m) {
+  if (m <= 0) return;
+  if (!planned) plan(cells, m);
+  if (is_narrow) {
+    narrow::record_row(cells, m);
+    return;
+  }
+  record_kernel(cells, m);
+  rows_recorded(1, true);
+}
+
+std::int64_t record_rows(const char *first, const char *end, std::int32_t m, std::int64_t max_rows,
+                         const char **after) {
+  // The first row plans the grid through record_row.
+  if (!planned || m <= 0) return 0;
+  return counts_copies ? record_copied_rows(first, end, m, max_rows, after)
+                       : record_usual_rows(first, end, m, max_rows, after);
+}
+
 void accumulate_runs(std::int32_t m) {
   if (m <= 0) return;
   std::fill(widest, widest + m, 0);
@@ -738,6 +914,10 @@ void accumulate_runs(std::int32_t m) {
   }
   flush_direct();
   if (sliced_windows) add_totals();
+  for (int k = 0; k < direct; ++k) {
+    std::int32_t copies = 0;
+    for (int l = 0; l < m; ++l) direct_count[k][l] += copies += copies_from[k][l];
+  }
   const int top = std::min(m - 1, std::max({logged_from - 1, longest_emptied, sort_log(m)}));
   for (auto &diagonal : sweep) std::fill(diagonal, diagonal + m + 2, 0);
   // Above the diagonals counted in cou, and the direct widths, every run is
@@ -806,7 +986,8 @@ TablePlan table_plan() {
             bits && narrow::mode == narrow::Mode::runs && !zeros ? narrow::ends_unrolled : 0,
             false,
             narrow::mode == narrow::Mode::chunks && narrow::chunks_at_stride,
-            narrow::compress_words};
+            narrow::compress_words,
+            counts_copies};
   }
   // The wide table takes a row's last word like the others.
   const bool zeros = bits && direct == 0 && by_zeros;
@@ -824,7 +1005,8 @@ TablePlan table_plan() {
           bits && !zeros ? ends_unrolled : 0,
           planned && log_untested,
           false,
-          false};
+          false,
+          planned && counts_copies};
 }
 
 void force_direct_widths(int widths) {
@@ -852,6 +1034,7 @@ void clear_table() {
     for (int k = 0; k < kMaxDirect; ++k) {
       std::memset(zero_windows[k], 0, cells);
       std::fill(direct_count[k], direct_count[k] + cells, 0);
+      std::fill(copies_from[k], copies_from[k] + cells, 0);
     }
     std::memset(window_planes, 0, sizeof window_planes);
     std::memset(total_planes, 0, sizeof total_planes);
@@ -873,4 +1056,6 @@ void clear_table() {
   offered_first = nullptr;
   planned = false;
   is_narrow = false;
+  counts_copies = false;
+  rows_since_block = 0;
 }

@@ -139,6 +139,9 @@ struct TablePlan {
   // by word are found from their cells packed by a bit extract (see
   // narrow_state.h).
   bool compressed_words;
+  // Rows that repeat the row before them are taken in blocks, each block's
+  // row folded in once by its count (see record_rows).
+  bool copies;
 };
 TablePlan table_plan();
 

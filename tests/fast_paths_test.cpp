@@ -1744,6 +1744,139 @@ TEST_P(LogRaising, AgreesWithTheKnownAnswerAndTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, LogRaising, every_kernel_set(), kernel_name);
 
+// Rows that repeat the row before them, in blocks of 1 to longest_block
+// rows, each block's row random at the density. Where the sample shows
+// long blocks, each is folded in once by its count, and the rows between
+// blocks go the usual way: every width's count must stay that of the rows
+// one by one.
+struct CopiesCase {
+  const char *name;
+  int n;
+  int m;
+  double density;
+  int longest_block;
+  const char *line_end;
+  int extra;          // bytes of each word past its cells, the same in a block
+  std::size_t chunk;  // the reader's fill chunk; 0 fills it at once
+  int forced_direct;  // -1: the plan's direct widths
+  int words_past_n;   // row words after the n rows, which are not read
+  // Whether the plan takes the blocks by their count, where the table is
+  // wide or counts runs; the narrow table's chunks and patterns never do.
+  bool copies;
+};
+
+void PrintTo(const CopiesCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+const CopiesCase kCopies[] = {
+    // The wide table: direct widths, the widest rows, dense rows whose long
+    // runs are logged, rows by zeros with no direct widths.
+    {"wide_direct_widths", 3000, 1000, 0.5, 60, "\n", 0, 0, -1, 0, true},
+    {"widest_crlf", 700, kMaxColumns, 0.5, 40, "\r\n", 0, 0, -1, 0, true},
+    {"wide_dense_logged", 3000, 2100, 0.93, 60, "\n", 0, 0, -1, 0, true},
+    {"wide_by_zeros", 3000, 600, 0.85, 60, "\n", 0, 0, -1, 0, true},
+    {"wide_words_longer", 3000, 700, 0.6, 30, "\n", 9, 0, -1, 0, true},
+    {"wide_in_small_fills", 3000, 300, 0.5, 60, " ", 0, 4096, 0, 0, true},
+    {"wide_forced_at_128", 20000, 128, 0.8, 60, "\n", 0, 0, 3, 0, true},
+    {"wide_one_direct_width_at_64", 20000, 64, 0.8, 60, "\t", 0, 0, 1, 0, true},
+    {"wide_rows_past_n", 2000, 1000, 0.5, 200, "\n", 0, 0, -1, 300, true},
+    // The narrow table where it counts runs, with windows and without.
+    {"narrow_windows", 40000, 100, 0.5, 60, "\n", 0, 0, -1, 0, true},
+    {"narrow_dense", 40000, 100, 0.9, 60, "\r\n", 0, 0, -1, 0, true},
+    {"narrow_65_words_longer", 40000, 65, 0.7, 60, "\n", 5, 0, -1, 0, true},
+    {"narrow_255", 20000, 255, 0.6, 60, "  ", 0, 0, -1, 0, true},
+    {"narrow_in_small_fills", 20000, 130, 0.9, 60, "\n", 0, 1000, -1, 0, true},
+    {"narrow_rows_past_n", 20000, 80, 0.5, 200, "\n", 0, 0, -1, 5000, true},
+    // Rows that some kernel sets take in chunks, and the widest those take.
+    {"narrow_40", 40000, 40, 0.5, 60, "\n", 0, 0, -1, 0, true},
+    {"narrow_64_dense", 40000, 64, 0.9, 60, "\n", 0, 0, -1, 0, true},
+    // Blocks too short to pay go the usual way.
+    {"short_blocks", 20000, 1000, 0.5, 3, "\n", 0, 0, -1, 0, false},
+};
+
+std::string copies_text(const CopiesCase &c) {
+  std::mt19937_64 rng(static_cast<unsigned>(c.m) * 7919u + static_cast<unsigned>(c.n));
+  std::string text = std::to_string(c.n) + " " + std::to_string(c.m) + "\n";
+  std::string word;
+  for (int i = 0, left = 0; i < c.n + c.words_past_n; ++i, --left) {
+    if (left == 0) {
+      word = random_cells(rng, c.m, c.density) + random_cells(rng, c.extra, 0.5) + c.line_end;
+      left = std::uniform_int_distribution<int>(1, c.longest_block)(rng);
+    }
+    text += word;
+  }
+  return text;
+}
+
+class CopiedRows : public EveryCaseOnEveryKernelSet<CopiesCase> {
+ protected:
+  void TearDown() override {
+    EveryCaseOnEveryKernelSet<CopiesCase>::TearDown();
+    force_direct_widths(-1);
+  }
+};
+
+TEST_P(CopiedRows, CountLikeTheRowsOneByOne) {
+  const CopiesCase &c = std::get<0>(GetParam());
+  force_direct_widths(c.forced_direct);
+  const std::string text = copies_text(c);
+  const TablePlan plan = plan_of_solving(text, c.chunk, true);
+  const bool counts_runs = plan.narrow == narrow::Mode::none || plan.narrow == narrow::Mode::runs;
+  EXPECT_EQ(plan.copies, c.copies && counts_runs);
+  if (c.forced_direct >= 0) {
+    EXPECT_EQ(plan.direct_widths, c.forced_direct);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, CopiedRows,
+                         ::testing::Combine(::testing::ValuesIn(kCopies), every_kernel_set()),
+                         CopiedRows::name);
+
+// Blocks in the sampled rows only: once a stretch of rows holds none, the
+// rest of the grid goes the usual way, and rows past n are still not read.
+// The grid ends soon after the blocks stop, or long after; wide and narrow.
+class CopiesEnd : public OnEveryKernelSet {};
+
+TEST_P(CopiesEnd, WhereTheBlocksEnd) {
+  for (const int m : {1000, 100}) {
+    for (const int n : {1150, 1200, 6000}) {
+      std::mt19937_64 rng(77);
+      std::string text = std::to_string(n) + " " + std::to_string(m) + "\n";
+      const std::string block = random_cells(rng, m, 0.5) + "\n";
+      for (int i = 0; i < 100; ++i) text += block;
+      for (int i = 100; i < n + 50; ++i) text += random_cells(rng, m, 0.5) + "\n";
+      const TablePlan plan = plan_of_solving(text, 0, true);
+      EXPECT_FALSE(plan.copies) << "m = " << m << ", n = " << n;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, CopiesEnd, every_kernel_set(), kernel_name);
+
+// Blocks whose long runs fill the log: a block's runs are logged once a
+// copy, through a full log that is raised or emptied on the way. The rows
+// are those of runs_of_33_and_49 in log_grids, in blocks of 50; each long
+// run lost or counted twice changes some width's count.
+TEST_P(LogRaising, TakesBlocksOfCopiesThroughAFullLog) {
+  const int stride = (2100 + 15) / 16 * 16 + 16;
+  const std::string text = grid_text(24000, 2100, [](int i) {
+    if (i < 200) return zeros(1100) + ones(1000);
+    return spaced_zeros((i / 50) % 8 < 3 ? 34 : 50);
+  });
+  const SolveResult reference = reference_solve_text(text, 0, 2100);
+  ASSERT_EQ(reference.answer, std::int64_t{24000} * 33);
+  for (const std::int64_t bytes :
+       {std::int64_t{-1}, std::int64_t{49} * stride * 4, std::int64_t{0}}) {
+    limit_raised_diagonals(bytes);
+    EXPECT_TRUE(plan_of_solving(text).copies);
+    const SolveResult got = solve_text(text);
+    ASSERT_EQ(got.status, kStatusOk) << got.message;
+    EXPECT_EQ(got.answer, reference.answer) << "raised up to " << bytes << " bytes";
+    EXPECT_EQ(got.widest, reference.widest) << "raised up to " << bytes << " bytes";
+  }
+}
+
 // After the first row, record_rows takes every further row of a grid in the
 // usual layouts in one call, and of words all longer than m alike.
 class BulkRows : public OnEveryKernelSet {};

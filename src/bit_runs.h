@@ -1,0 +1,33 @@
+// The runs of ones of a row's bits, found a 64-bit word at a time: where
+// rows are counted by their copies (run_table.cpp), each block's row once.
+#pragma once
+
+#include <cstdint>
+
+// Writes the columns where the runs of ones of bits[0 ...], m cells, start
+// to firsts and the columns just past them (the zero after each, or m) to
+// stops, in order, and returns how many runs there are. Bits past the m
+// cells must be zero; firsts and stops hold (m + 1) / 2 entries each. The
+// loops end once a word, not once a run: a run at a time, from the cells,
+// their mispredicted ends cost a row of 5004 columns at density 0.5 more
+// than the kernels take for several rows.
+inline int bit_runs(const std::uint64_t *bits, int m, std::int32_t *firsts, std::int32_t *stops) {
+  int runs = 0;
+  int stopped = 0;
+  std::uint64_t carry = 0;  // the last cell of the word before
+  for (int w = 0; 64 * w < m; ++w) {
+    const std::uint64_t o = bits[w];
+    const std::uint64_t before = o << 1 | carry;
+    carry = o >> 63;
+    for (std::uint64_t starts = o & ~before; starts != 0; starts &= starts - 1) {
+      firsts[runs++] = 64 * w + __builtin_ctzll(starts);
+    }
+    // A run up to the last cell stops at m: in this word, past the cells,
+    // or after the words when m is whole words.
+    for (std::uint64_t ends = ~o & before; ends != 0; ends &= ends - 1) {
+      stops[stopped++] = 64 * w + __builtin_ctzll(ends);
+    }
+  }
+  if (carry != 0) stops[stopped] = m;
+  return runs;
+}
