@@ -443,8 +443,11 @@ void plan(const char *cells, int m) {
                            strides_break, *kernels.chunks_long_tenths) != narrow::Mode::none;
   narrow::compress_words = is_narrow && narrow::compressed_width(m) && compressed_words_allowed &&
                            *kernels.compresses_words && bit_extract_is_fast();
-  // The narrow table counts copies where it counts runs; its patterns and
-  // chunks cost a row less than the compare of its bytes would.
+  // The narrow table counts copies where it counts runs. Its patterns and
+  // chunks cost a row about what the compare of its bytes does: rows in
+  // chunks, counted by their copies from their bits, took 1.03 to 1.40 of
+  // the time with AVX2 on blocks of 1 to 100 rows at 24 and 48 columns,
+  // SSE2 0.88 to 1.15 (bench/interleave 11).
   counts_copies = copies_pay(m, rows) && (!is_narrow || narrow::mode == narrow::Mode::runs);
   rows_since_block = 0;
   if (is_narrow) return;

@@ -1788,9 +1788,17 @@ const CopiesCase kCopies[] = {
     {"narrow_255", 20000, 255, 0.6, 60, "  ", 0, 0, -1, 0, true},
     {"narrow_in_small_fills", 20000, 130, 0.9, 60, "\n", 0, 1000, -1, 0, true},
     {"narrow_rows_past_n", 20000, 80, 0.5, 200, "\n", 0, 0, -1, 5000, true},
-    // Rows that some kernel sets take in chunks, and the widest those take.
+    // Rows that some kernel sets take in chunks, and the widest those
+    // take; dense rows, which every set takes in chunks, the usual way.
     {"narrow_40", 40000, 40, 0.5, 60, "\n", 0, 0, -1, 0, true},
     {"narrow_64_dense", 40000, 64, 0.9, 60, "\n", 0, 0, -1, 0, true},
+    {"chunks_17", 60000, 17, 0.9, 60, "\n", 0, 0, -1, 0, true},
+    {"chunks_33_words_longer", 60000, 33, 0.9, 60, "\r\n", 4, 0, -1, 0, true},
+    {"chunks_50_in_small_fills", 40000, 50, 0.9, 60, " ", 0, 4000, -1, 0, true},
+    {"chunks_rows_past_n", 40000, 26, 0.9, 200, "\n", 0, 0, -1, 3000, true},
+    // Rows of up to 16 cells are patterns, one increment each, and go the
+    // usual way too.
+    {"patterns", 60000, 16, 0.5, 60, "\n", 0, 0, -1, 0, false},
     // Blocks too short to pay go the usual way.
     {"short_blocks", 20000, 1000, 0.5, 3, "\n", 0, 0, -1, 0, false},
 };
