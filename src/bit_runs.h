@@ -1,7 +1,9 @@
-// The runs of ones of a row's bits, found a 64-bit word at a time: where
-// rows are counted by their copies (run_table.cpp), each block's row once.
+// The runs of ones of a row's bits, found a 64-bit word at a time, and the
+// windows they hold: where rows are counted by their copies
+// (run_table.cpp), each block's row once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Writes the columns where the runs of ones of bits[0 ...], m cells, start
@@ -30,4 +32,25 @@ inline int bit_runs(const std::uint64_t *bits, int m, std::int32_t *firsts, std:
   }
   if (carry != 0) stops[stopped] = m;
   return runs;
+}
+
+// Adds `copies` to the windows of 1 ... widths cells that lie within the
+// run [first, stop), by the run's ends: from[k] is a difference array whose
+// sums from column 0 to l (sum_run_windows) count the windows of k + 1 cells
+// at l. Without a branch: a run's width is as random as the input.
+template <std::size_t N>
+inline void add_run_windows(std::int32_t (*from)[N], int widths, int first, int stop,
+                            std::int32_t copies) {
+  for (int k = 0; k < widths; ++k) {
+    const bool holds = stop - first > k;  // a window of k + 1 cells
+    from[k][first] += holds ? copies : 0;
+    from[k][holds ? stop - k : first] -= holds ? copies : 0;
+  }
+}
+
+// Adds the windows that from, as add_run_windows left it, counts at columns
+// 0 ... m - 1 into counts.
+inline void sum_run_windows(const std::int32_t *from, std::int32_t *counts, int m) {
+  std::int32_t windows = 0;
+  for (int l = 0; l < m; ++l) counts[l] += windows += from[l];
 }

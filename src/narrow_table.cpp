@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bit_runs.h"
 #include "unrolled_positions.h"
 
 namespace narrow {
@@ -352,11 +353,7 @@ void record_runs(const std::int32_t *firsts, const std::int32_t *stops, int runs
   for (int i = 0; i < runs; ++i) {
     const int first = firsts[i];
     const int stop = stops[i];
-    for (int k = 0; k < windows; ++k) {
-      const bool holds = stop - first > k;  // a window of k + 1 cells
-      copies_from[k][first] += holds ? added : 0;
-      copies_from[k][holds ? stop - k : first] -= holds ? added : 0;
-    }
+    add_run_windows(copies_from, windows, first, stop, added);
     if (stop - first > windows) run_count[(stop - first - 1) * count_row + first] += added;
   }
 }
@@ -444,10 +441,7 @@ void accumulate(int m, std::int32_t *widest) {
       }
     }
   }
-  for (int k = 0; k < windows; ++k) {
-    std::int32_t copies = 0;
-    for (int l = 0; l < m; ++l) window_count[k][l] += copies += copies_from[k][l];
-  }
+  for (int k = 0; k < windows; ++k) sum_run_windows(copies_from[k], window_count[k], m);
   for (int d = 0; d < std::min(windows, m); ++d) {
     widest[d] = *std::max_element(window_count[d], window_count[d] + (m - d));
   }

@@ -756,8 +756,8 @@ std::int32_t long_diagonals[(kMaxColumns + 1) / 2];
 
 // Adds `copies` rows of these cells to the wide table, as the kernels would
 // add each of them: a run's windows of the direct widths by its ends, in
-// copies_from (see there), and each longer run into cou by its count. Each
-// run takes its widths without a branch. The runs on logged diagonals are
+// copies_from (see there), and each longer run into cou by its count. The
+// runs on logged diagonals are
 // logged once a copy, as the copies one by one would be, and the log is
 // emptied before a copy as before a row of the kernels.
 void record_copies_wide(int m, std::int32_t copies) {
@@ -766,11 +766,7 @@ void record_copies_wide(int m, std::int32_t copies) {
   for (int i = 0; i < runs; ++i) {
     const int first = run_firsts[i];
     const int stop = run_stops[i];
-    for (int k = 0; k < direct; ++k) {
-      const bool holds = stop - first > k;  // a window of k + 1 cells
-      copies_from[k][first] += holds ? copies : 0;
-      copies_from[k][holds ? stop - k : first] -= holds ? copies : 0;
-    }
+    add_run_windows(copies_from, direct, first, stop, copies);
     const int d = stop - first - 1;
     if (d >= direct && d < logged_from) cou[run_cell(d, first)] += copies;
     if (d >= direct && d >= logged_from) {
@@ -917,10 +913,7 @@ void accumulate_runs(std::int32_t m) {
   }
   flush_direct();
   if (sliced_windows) add_totals();
-  for (int k = 0; k < direct; ++k) {
-    std::int32_t copies = 0;
-    for (int l = 0; l < m; ++l) direct_count[k][l] += copies += copies_from[k][l];
-  }
+  for (int k = 0; k < direct; ++k) sum_run_windows(copies_from[k], direct_count[k], m);
   const int top = std::min(m - 1, std::max({logged_from - 1, longest_emptied, sort_log(m)}));
   for (auto &diagonal : sweep) std::fill(diagonal, diagonal + m + 2, 0);
   // Above the diagonals counted in cou, and the direct widths, every run is
