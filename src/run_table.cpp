@@ -274,15 +274,34 @@ bool layout_breaks(const char *cells, const char *end, long w) {
   return false;
 }
 
-// Compares the rows after the first one at cells, of step bytes each, up to
-// the sample's bounds and within the block, with the row before each.
-void sample_repeats(const char *cells, const char *end, long step, Sample &sample) {
-  const std::int64_t rows =
-      std::min<std::int64_t>({offered_rows, kSampleRows, std::max<long>(1, kSampleBytes / step)});
-  const char *p = cells + step;
-  for (std::int64_t row = 1; row < rows && end - p >= step; ++row, p += step) {
+// The bytes of the row word at p, of m cells or more, and of the
+// whitespace after it (up to kMaxGap), before end; 0 where there is none
+// before end.
+long row_step(const char *p, const char *end, int m) {
+  long word = m;
+  while (word < end - p && !is_space(p[word])) ++word;
+  const int gap = gap_after(p, end, word);
+  return gap > 0 ? word + gap : 0;
+}
+
+// Compares the rows after the first one at cells, up to the sample's bounds
+// and within the block, with the row before each: its word and separator,
+// whatever their lengths.
+void sample_repeats(const char *cells, const char *end, int m, Sample &sample) {
+  const std::int64_t rows = std::min<std::int64_t>(offered_rows, kSampleRows);
+  const char *row = cells;
+  long step = row_step(row, end, m);
+  for (std::int64_t taken = 1; taken < rows && step > 0 && row - cells < kSampleBytes; ++taken) {
+    const char *next = row + step;
+    while (next < end && is_space(*next)) ++next;  // past a separator longer than kMaxGap
+    const long next_step = row_step(next, end, m);
+    if (next_step == 0) return;
     ++sample.compared;
-    if (std::memcmp(p - step, p, static_cast<std::size_t>(step)) == 0) ++sample.repeats;
+    if (next_step == step && std::memcmp(row, next, static_cast<std::size_t>(step)) == 0) {
+      ++sample.repeats;
+    }
+    row = next;
+    step = next_step;
   }
 }
 
@@ -299,22 +318,18 @@ int census_offered(const KernelSet &kernels, const char *cells, int m, Sample &s
   const char *end = offered_end;
   if (cells != offered_first) return 0;
   offered_first = nullptr;
+  sample_repeats(cells, end, m, sample);
   const int gap = gap_after(cells, end, m);
   if (gap == 0) {
     const long reach = std::min<long>(end - cells, narrow::kMaxStride);
     long word = m;
     while (word < reach && !is_space(cells[word])) ++word;
     if (word < reach) *breaks = layout_breaks(cells, end, word);
-    long whole = word;  // the whole word, however long
-    while (whole < end - cells && !is_space(cells[whole])) ++whole;
-    const int gap_past = gap_after(cells, end, whole);
-    if (gap_past > 0) sample_repeats(cells, end, whole + gap_past, sample);
     return word == narrow::kMaxStride ? narrow::kMaxStride
            : word < reach             ? static_cast<int>(word)
                                       : 0;
   }
   const long step = m + gap;
-  sample_repeats(cells, end, step, sample);
   const std::int64_t limit =
       std::min<std::int64_t>({offered_rows, kSampleRows, std::max<long>(1, kSampleBytes / step)});
   const std::uint64_t last_word =
@@ -835,10 +850,8 @@ std::int64_t record_copied_rows(const char *first, const char *end, int m, std::
   std::int64_t done = 0;
   const char *p = first;
   while (done < max_rows) {
-    long word = m;
-    while (word < end - p && !is_space(p[word])) ++word;
-    const long step = word + gap_after(p, end, word);
-    if (step == word) return done + record_usual_rows(p, end, m, max_rows - done, after);
+    const long step = row_step(p, end, m);
+    if (step == 0) return done + record_usual_rows(p, end, m, max_rows - done, after);
     // Whether the row at q is the same as the one before it.
     const auto repeats = [&](const char *q) {
       return end - q >= step && std::memcmp(q - step, q, static_cast<std::size_t>(step)) == 0;
@@ -850,15 +863,21 @@ std::int64_t record_copied_rows(const char *first, const char *end, int m, std::
       rows_since_block = 0;
       done += block;
       *after = p + (block - 1) * step + m;
+      // The next word, past the last row's separator, which may be longer.
       p += block * step;
+      while (p < end && is_space(*p)) ++p;
+      if (p == end) return done;
       continue;
     }
-    // The rows up to the next block of kCopiesFrom go the usual way, and
-    // stop at a break of their layout. same counts the rows up to `rows`
-    // that repeat the one before them, one after another.
+    // The rows up to the next block of kCopiesFrom go the usual way, up to
+    // the first that is not at the stride: a separator of another length
+    // puts it past whitespace or inside a word. same counts the rows up to
+    // `rows` that repeat the one before them, one after another.
     std::int64_t rows = block;
     for (std::int64_t same = 0; done + rows < max_rows && rows < kCopiesLookAhead; ++rows) {
-      same = repeats(p + rows * step) ? same + 1 : 0;
+      const char *row = p + rows * step;
+      if (end - row < step || is_space(*row) || !is_space(row[-1])) break;
+      same = repeats(row) ? same + 1 : 0;
       if (same == kCopiesFrom - 1) {
         rows -= same;
         break;

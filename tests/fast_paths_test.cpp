@@ -1763,6 +1763,9 @@ struct CopiesCase {
   // Whether the plan takes the blocks by their count, where the table is
   // wide or counts runs; the narrow table's chunks and patterns never do.
   bool copies;
+  // Whitespace after each block's last row, which lengthens its separator
+  // alone: the next block starts past it.
+  const char *after_block = "";
 };
 
 void PrintTo(const CopiesCase &c, std::ostream *os) {
@@ -1781,6 +1784,7 @@ const CopiesCase kCopies[] = {
     {"wide_forced_at_128", 20000, 128, 0.8, 60, "\n", 0, 0, 3, 0, true},
     {"wide_one_direct_width_at_64", 20000, 64, 0.8, 60, "\t", 0, 0, 1, 0, true},
     {"wide_rows_past_n", 2000, 1000, 0.5, 200, "\n", 0, 0, -1, 300, true},
+    {"wide_blank_line_after_blocks", 3000, 1000, 0.5, 60, "\n", 0, 0, -1, 0, true, "\n"},
     // The narrow table where it counts runs, with windows and without.
     {"narrow_windows", 40000, 100, 0.5, 60, "\n", 0, 0, -1, 0, true},
     {"narrow_dense", 40000, 100, 0.9, 60, "\r\n", 0, 0, -1, 0, true},
@@ -1788,6 +1792,7 @@ const CopiesCase kCopies[] = {
     {"narrow_255", 20000, 255, 0.6, 60, "  ", 0, 0, -1, 0, true},
     {"narrow_in_small_fills", 20000, 130, 0.9, 60, "\n", 0, 1000, -1, 0, true},
     {"narrow_rows_past_n", 20000, 80, 0.5, 200, "\n", 0, 0, -1, 5000, true},
+    {"narrow_blanks_after_blocks", 20000, 100, 0.9, 60, "\r\n", 0, 0, -1, 0, true, "  \r\n"},
     // Rows that some kernel sets take in chunks, and the widest those
     // take; dense rows, which every set takes in chunks, the usual way.
     {"narrow_40", 40000, 40, 0.5, 60, "\n", 0, 0, -1, 0, true},
@@ -1807,12 +1812,13 @@ std::string copies_text(const CopiesCase &c) {
   std::mt19937_64 rng(static_cast<unsigned>(c.m) * 7919u + static_cast<unsigned>(c.n));
   std::string text = std::to_string(c.n) + " " + std::to_string(c.m) + "\n";
   std::string word;
-  for (int i = 0, left = 0; i < c.n + c.words_past_n; ++i, --left) {
+  for (int i = 0, left = 0; i < c.n + c.words_past_n; ++i) {
     if (left == 0) {
       word = random_cells(rng, c.m, c.density) + random_cells(rng, c.extra, 0.5) + c.line_end;
       left = std::uniform_int_distribution<int>(1, c.longest_block)(rng);
     }
     text += word;
+    if (--left == 0) text += c.after_block;
   }
   return text;
 }
