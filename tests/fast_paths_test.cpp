@@ -1870,8 +1870,9 @@ INSTANTIATE_TEST_SUITE_P(Kernels, CopiesEnd, every_kernel_set(), kernel_name);
 
 // Blocks whose long runs fill the log: a block's runs are logged once a
 // copy, through a full log that is raised or emptied on the way. The rows
-// are those of runs_of_33_and_49 in log_grids, in blocks of 50; each long
-// run lost or counted twice changes some width's count.
+// are those of runs_of_33_and_49 in log_grids, in blocks of 50: a block's
+// logged runs taken once, not once a copy, change the widths' counts, and
+// a full log not emptied overruns it.
 TEST_P(LogRaising, TakesBlocksOfCopiesThroughAFullLog) {
   const int stride = (2100 + 15) / 16 * 16 + 16;
   const std::string text = grid_text(24000, 2100, [](int i) {
