@@ -772,9 +772,9 @@ std::int32_t long_diagonals[(kMaxColumns + 1) / 2];
 // Adds `copies` rows of these cells to the wide table, as the kernels would
 // add each of them: a run's windows of the direct widths by its ends, in
 // copies_from (see there), and each longer run into cou by its count. The
-// runs on logged diagonals are
-// logged once a copy, as the copies one by one would be, and the log is
-// emptied before a copy as before a row of the kernels.
+// runs on logged diagonals are logged once a copy, as the copies one by one
+// would be, and the log is emptied before a copy as before a row of the
+// kernels.
 void record_copies_wide(int m, std::int32_t copies) {
   const int runs = bit_runs(ones, m, run_firsts, run_stops);
   int longs = 0;
@@ -783,8 +783,10 @@ void record_copies_wide(int m, std::int32_t copies) {
     const int stop = run_stops[i];
     add_run_windows(copies_from, direct, first, stop, copies);
     const int d = stop - first - 1;
-    if (d >= direct && d < logged_from) cou[run_cell(d, first)] += copies;
-    if (d >= direct && d >= logged_from) {
+    if (d < direct) continue;  // all in the direct widths
+    if (d < logged_from) {
+      cou[run_cell(d, first)] += copies;
+    } else {
       long_firsts[longs] = first;
       long_diagonals[longs++] = d;
     }
