@@ -1067,11 +1067,14 @@ std::uint64_t batch_ones[kBatchBytes / 64 + 2];  // cells that are ones
 std::uint64_t batch_marks[kBatchBytes / 64 + 2];
 // The whitespace and the cells of a period in one layout. Separators that
 // change every few rows switch between a few layouts, so the last ones are
-// kept.
+// kept. Zero, as static storage starts, is a free slot (word 0). No member
+// has an initializer: with them the compiler wrote the slots' first words
+// at startup, in every kernel set, and took 16 page faults a run (about 2.5
+// us each on the Zen 3 machine, for a 12 KiB slot's first page).
 struct PeriodMasks {
-  int word = 0;  // 0 while the slot is free
-  int gap = 0;
-  int m = 0;
+  int word;  // 0 while the slot is free
+  int gap;
+  int m;
   std::uint64_t spaces[narrow::kMaxPeriod / 64];
   std::uint64_t cells[narrow::kMaxPeriod / 64];
   std::uint64_t ends[narrow::kMaxPeriod / 64];  // the byte just past each row's m cells
