@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bit_runs.h"
+#include "large_pages.h"
 #include "long_runs.h"
 #include "narrow_table.h"
 #include "row_kernels.h"
@@ -12,7 +13,23 @@
 #include "unrolled_positions.h"
 #include "whitespace.h"
 
+// Where large pages are available, cou is aligned to one, so that its
+// counted diagonals can take them from the first (see request_large_pages),
+// and sits in .lbss, which the linker places after .bss (as GCC's large
+// data model does). Aligned within .bss instead, it moved the objects after
+// it, and wide grids that took no large page took 1.02 to 1.05 of the time
+// (bench/interleave 21, AVX2, m5004-rand0.8 and m5004-rand0.9-200MB); in
+// .lbss, 0.98 to 1.024. Clang takes a section by name as data to be stored
+// in the file unless its pragma names it the zeroed data's.
+#if LARGE_PAGES_AVAILABLE && defined(__clang__)
+#pragma clang section bss = ".lbss.cou"
+alignas(large_pages::kBytes) std::int32_t cou[kCouSize];
+#pragma clang section bss = ""
+#elif LARGE_PAGES_AVAILABLE
+alignas(large_pages::kBytes) __attribute__((section(".lbss.cou"))) std::int32_t cou[kCouSize];
+#else
 alignas(64) std::int32_t cou[kCouSize];
+#endif
 alignas(64) char t[kTableSize + kRowSlack];
 
 namespace table {
@@ -406,6 +423,25 @@ bool copies_pay(int m, const Sample &sample) {
          kCopiesFrom * sample.repeats >= (kCopiesFrom - 1) * sample.compared;
 }
 
+// A page's first touch cost about 2.5 us on the Zen 3 machine (its fault,
+// a zeroed page and its charge to the cgroup): 12% of the samples of
+// m5004-rand0.9 (perf, 20 MB), whose 65 counted diagonals, 1.3 MB of cou,
+// took 320 of its 520 page faults. A large page is one fault and 2 MiB
+// zeroed, which cost about 0.3 ms there, so it pays only for diagonals of
+// a megabyte or more: 0.91 to 0.93 of the time on m5004 grids of density
+// 0.9 (bench/interleave 15, AVX2, 20 MB), where a large page for the 33
+// diagonals of m1000-rand0.8 (132 KiB) took 1.03.
+constexpr std::size_t kLargePagesFrom = std::size_t{1} << 20;
+
+// Asks for large pages for the diagonals counted at once, the spare one and
+// those below `below` (logged_from), before anything touches them: as the
+// plan sets logged_from, and as a full log raises it, before its entries
+// are added to the diagonals it takes.
+void request_large_pages(int below) {
+  const auto bytes = sizeof(cou[0]) * static_cast<std::size_t>(run_cell(below, 0));
+  if (bytes >= kLargePagesFrom) large_pages::request(cou, bytes);
+}
+
 void plan(const char *cells, int m) {
   kernel_in_use = best_kernel_set(kernel_limit);
   const KernelSet &kernels = kernel_set(kernel_in_use);
@@ -507,6 +543,7 @@ void plan(const char *cells, int m) {
   logged_from = std::int64_t{m} * stride <= (1 << 18) ? m
                 : short_stay_cached                   ? kShortDiagonals[shorts]
                                                       : 0;
+  request_large_pages(logged_from);
   // A vector of counter indexes tests whether any of its runs is long before
   // it logs them. Where many vectors hold one, which ones do is as random as
   // the input, and the test mispredicts often; kernels that log a vector
@@ -716,6 +753,7 @@ bool raise_logged_from() {
     above += entries_on[--from];
   }
   const int raised = std::min(most, std::max(from, logged_from + 1));
+  request_large_pages(raised);
   add_logged_below(raised, false);
   logged_from = raised;
   return logged <= kLogCapacity / 2;
