@@ -131,6 +131,17 @@ std::int32_t sweep[3][kMaxStride + 1];
 constexpr int kShortDiagonals[] = {32, 64, 128};
 constexpr int kShortChoices = sizeof kShortDiagonals / sizeof kShortDiagonals[0];
 constexpr int kFewLongRuns = 128;
+// Where the longer choice's diagonals take large pages (see
+// kLargePagesFrom), they cost one page fault rather than one for each 4 KiB
+// of the shorter choice's, which keep small pages (no shorter choice
+// reaches them within kShortDiagonalBytes), and fewer long runs pay for
+// them: from one in kFewLongRunsToLargePages. 64 diagonals rather than
+// 32 at 5004 columns, by zeros at density 0.75 to 0.85 (bench/interleave
+// 15, 20 MB, own = AVX2 and SSE2): 0.93 to 0.97; with the program's one
+// threshold for every width (one in 2048 wherever), 1.016 to 1.026 at
+// 2000 columns and densities 0.75 and 0.8 with the direct widths, whose
+// 64 diagonals (528 KB) keep small pages.
+constexpr int kFewLongRunsToLargePages = 2048;
 constexpr std::int64_t kShortDiagonalBytes = std::int64_t{3} << 19;
 // The census finds runs past each choice by doubling a window's width from
 // one cell, so each choice must be a power of two, and larger than the one
@@ -433,13 +444,22 @@ bool copies_pay(int m, const Sample &sample) {
 // diagonals of m1000-rand0.8 (132 KiB) took 1.03.
 constexpr std::size_t kLargePagesFrom = std::size_t{1} << 20;
 
-// Asks for large pages for the diagonals counted at once, the spare one and
-// those below `below` (logged_from), before anything touches them: as the
-// plan sets logged_from, and as a full log raises it, before its entries
-// are added to the diagonals it takes.
+// The bytes of cou that the diagonals counted at once take, the spare one
+// and those below `below` (logged_from), at the plan's stride.
+std::size_t counted_bytes(int below) {
+  return sizeof(cou[0]) * static_cast<std::size_t>(run_cell(below, 0));
+}
+
+// Whether those diagonals are asked for in large pages.
+bool takes_large_pages(int below) {
+  return LARGE_PAGES_AVAILABLE && counted_bytes(below) >= kLargePagesFrom;
+}
+
+// Asks for large pages for the diagonals counted at once, before anything
+// touches them: as the plan sets logged_from, and as a full log raises it,
+// before its entries are added to the diagonals it takes.
 void request_large_pages(int below) {
-  const auto bytes = sizeof(cou[0]) * static_cast<std::size_t>(run_cell(below, 0));
-  if (bytes >= kLargePagesFrom) large_pages::request(cou, bytes);
+  if (takes_large_pages(below)) large_pages::request(cou, counted_bytes(below));
 }
 
 void plan(const char *cells, int m) {
@@ -523,8 +543,10 @@ void plan(const char *cells, int m) {
   const std::int64_t counted = runs_longer_than(sample, direct);
   int shorts = 0;
   while (shorts + 1 < kShortChoices &&
-         std::int64_t{kFewLongRuns} * sample.longer[shorts] >= counted &&
          std::int64_t{kShortDiagonals[shorts + 1]} * stride * 4 <= kShortDiagonalBytes) {
+    const int few =
+        takes_large_pages(kShortDiagonals[shorts + 1]) ? kFewLongRunsToLargePages : kFewLongRuns;
+    if (std::int64_t{few} * sample.longer[shorts] < counted) break;
     ++shorts;
   }
   // A table that fits in the L2 cache takes every run; a wider one keeps the

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "large_pages.h"
 #include "memory_source.h"
 #include "row_kernels.h"
 #include "run_table.h"
@@ -1041,15 +1042,29 @@ const PlanCase kPlans[] = {
      0, true, true, true, narrow::Mode::none, 4, 4, -1, 64, false, -1, true},
     {"runs_of_129", 1000, [](int m) { return repeated(ones(129) + "0", m); }, 0, true, true, false,
      narrow::Mode::none, 2, 2, -1, 0, false, -1, true},
-    // Short diagonals to 64 from one counted run in 128 longer than 32: two
-    // runs of 41 cells, then runs of 18 (the last one of 16), 256 runs in all
-    // on 4907 columns, 257 on 4926.
-    {"long_runs_one_in_128", 4907,
+    // Short diagonals to 64 from one counted run in 128 longer than 32,
+    // where 64 diagonals keep small pages: a run of 41 cells, then runs of
+    // 18, 128 runs in all on 2455 columns (65 diagonals of 9920 bytes), 129
+    // on 2474.
+    {"long_runs_one_in_128", 2455,
+     [](int m) { return ones(41) + "0" + repeated(ones(18) + "0", m - 42); }, 0, true, true, true,
+     narrow::Mode::none, 8, 8, -1, 64},
+    {"long_runs_under_one_in_128", 2474,
+     [](int m) { return ones(41) + "0" + repeated(ones(18) + "0", m - 42); }, 0, true, true, true,
+     narrow::Mode::none, 8, 8, -1, 32},
+    // Where 64 diagonals take large pages (1.3 MB here) and 32 do not, from
+    // one in 2048: two runs of 41 cells, then runs of 18 (the last one of
+    // 16), 256 runs in all on 4907 columns, 257 on 4926; and one run of 41
+    // in 257 on 4906.
+    {"long_runs_one_in_128_to_large_pages", 4907,
      [](int m) { return repeated(ones(41) + "0", 84) + repeated(ones(18) + "0", m - 84); }, 0, true,
      true, true, narrow::Mode::none, 8, 8, -1, 64},
-    {"long_runs_under_one_in_128", 4926,
+    {"long_runs_under_one_in_128_to_large_pages", 4926,
      [](int m) { return repeated(ones(41) + "0", 84) + repeated(ones(18) + "0", m - 84); }, 0, true,
-     true, true, narrow::Mode::none, 8, 8, -1, 32},
+     true, true, narrow::Mode::none, 8, 8, -1, LARGE_PAGES_AVAILABLE ? 64 : 32},
+    {"long_run_one_in_257_to_large_pages", 4906,
+     [](int m) { return ones(41) + "0" + repeated(ones(18) + "0", m - 42); }, 0, true, true, true,
+     narrow::Mode::none, 8, 8, -1, LARGE_PAGES_AVAILABLE ? 64 : 32},
     {"runs_of_20", 5000, [](int m) { return repeated(ones(20) + "0", m); }, 0, true, true, true,
      narrow::Mode::none, 8, 8, -1, 32},
     // Runs the direct widths take are counted nowhere else, and keep no
