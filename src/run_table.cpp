@@ -13,14 +13,23 @@
 #include "unrolled_positions.h"
 #include "whitespace.h"
 
-// cou and the log take large pages where they are asked for them
-// (request_large_pages, request_large_log_pages).
-LARGE_PAGES_TABLES_BEGIN
-LARGE_PAGES_TABLE std::int32_t cou[kCouSize];
-namespace table {
-LARGE_PAGES_TABLE std::uint32_t run_log[kLogCapacity + kLogSlack];
-}  // namespace table
-LARGE_PAGES_TABLES_END
+// Where large pages are available, cou is aligned to one, so that its
+// counted diagonals can take them from the first (see request_large_pages),
+// and sits in .lbss, which the linker places after .bss (as GCC's large
+// data model does). Aligned within .bss instead, it moved the objects after
+// it, and wide grids that took no large page took 1.02 to 1.05 of the time
+// (bench/interleave 21, AVX2, m5004-rand0.8 and m5004-rand0.9-200MB); in
+// .lbss, 0.98 to 1.024. Clang takes a section by name as data to be stored
+// in the file unless its pragma names it the zeroed data's.
+#if LARGE_PAGES_AVAILABLE && defined(__clang__)
+#pragma clang section bss = ".lbss.cou"
+alignas(large_pages::kBytes) std::int32_t cou[kCouSize];
+#pragma clang section bss = ""
+#elif LARGE_PAGES_AVAILABLE
+alignas(large_pages::kBytes) __attribute__((section(".lbss.cou"))) std::int32_t cou[kCouSize];
+#else
+alignas(64) std::int32_t cou[kCouSize];
+#endif
 alignas(64) char t[kTableSize + kRowSlack];
 
 namespace table {
@@ -36,6 +45,7 @@ bool log_untested = false;
 alignas(64) std::uint64_t ones[kWords + 1];
 alignas(64) std::uint8_t zero_windows[kMaxDirect][kWords * 64 + 64];
 alignas(64) std::uint64_t window_planes[kMaxDirect][kWindowPlanes][kWords + 1];
+std::uint32_t run_log[kLogCapacity + kLogSlack];
 int logged = 0;
 
 namespace {
@@ -452,29 +462,6 @@ void request_large_pages(int below) {
   if (takes_large_pages(below)) large_pages::request(cou, counted_bytes(below));
 }
 
-// Where every run is logged (logged_from 0), the log takes the grid's
-// runs in order, a page after another, with nothing else in its pages.
-// With half a megabyte or more of them to come, as the header's row count
-// and the sampled rows' runs tell, the log asks for large pages too:
-// m5004-rand0.99, 800 KB of log, took 303 page faults rather than 499,
-// and 0.90 to 0.93 of the time (bench/interleave 21, own = AVX2; SSE2 0.91
-// to 0.94), 0.95 to 0.97 at 200 MB; grids that log less or nothing, 0.99
-// to 1.01. Grids of fewer rows would pay a large page for a few small
-// ones.
-constexpr std::size_t kLargeLogFrom = std::size_t{1} << 19;
-
-bool large_page_log = false;  // of the plan
-
-void request_large_log_pages(int from, std::int64_t counted, std::int64_t sampled_rows) {
-  large_page_log = false;
-  if (from != 0 || sampled_rows == 0) return;
-  const std::int64_t entries =
-      std::min<std::int64_t>(kLogCapacity, offered_rows / sampled_rows * counted);
-  const auto bytes = sizeof(run_log[0]) * static_cast<std::size_t>(entries);
-  large_page_log = LARGE_PAGES_AVAILABLE && bytes >= kLargeLogFrom;
-  if (large_page_log) large_pages::request(run_log, bytes);
-}
-
 void plan(const char *cells, int m) {
   kernel_in_use = best_kernel_set(kernel_limit);
   const KernelSet &kernels = kernel_set(kernel_in_use);
@@ -579,7 +566,6 @@ void plan(const char *cells, int m) {
                 : short_stay_cached                   ? kShortDiagonals[shorts]
                                                       : 0;
   request_large_pages(logged_from);
-  request_large_log_pages(logged_from, counted, sample.rows);
   // A vector of counter indexes tests whether any of its runs is long before
   // it logs them. Where many vectors hold one, which ones do is as random as
   // the input, and the test mispredicts often; kernels that log a vector
@@ -1078,9 +1064,7 @@ TablePlan table_plan() {
             false,
             narrow::mode == narrow::Mode::chunks && narrow::chunks_at_stride,
             narrow::compress_words,
-            counts_copies,
-            false,
-            false};
+            counts_copies};
   }
   // The wide table takes a row's last word like the others.
   const bool zeros = bits && direct == 0 && by_zeros;
@@ -1099,9 +1083,7 @@ TablePlan table_plan() {
           planned && log_untested,
           false,
           false,
-          planned && counts_copies,
-          planned && takes_large_pages(logged_from),
-          planned && large_page_log};
+          planned && counts_copies};
 }
 
 void force_direct_widths(int widths) {
@@ -1153,5 +1135,4 @@ void clear_table() {
   is_narrow = false;
   counts_copies = false;
   rows_since_block = 0;
-  large_page_log = false;
 }

@@ -142,10 +142,6 @@ struct TablePlan {
   // Rows that repeat the row before them are taken in blocks, each block's
   // row folded in once by its count (see record_rows).
   bool copies;
-  // For a wide grid, where large pages are available: the plan asked for
-  // them for the diagonals it counts at once, and for the log.
-  bool large_page_diagonals;
-  bool large_page_log;
 };
 TablePlan table_plan();
 

@@ -1258,56 +1258,6 @@ INSTANTIATE_TEST_SUITE_P(FirstRows, LogCutoffs,
                          ::testing::Combine(::testing::ValuesIn(kCutoffs), every_kernel_set()),
                          LogCutoffs::name);
 
-// Where large pages are available, the plan asks for them for the
-// diagonals it counts at once, from a megabyte of them, and for the log
-// of a grid that logs every run, from half a megabyte of runs to come by
-// the header's row count. The plan is made from the first rows, before the
-// others are read, so the text holds 40 rows of the n its header declares
-// and the solve ends on the missing ones. Rows of density 0.99 hold about
-// 50 runs: 4000 of them log 800 KB, 1000 of them 200 KB.
-struct LargePagesCase {
-  const char *name;
-  int m;
-  double density;
-  int n;                  // the header's rows
-  bool every_run_logged;  // logged_from 0
-  bool diagonals;
-  bool log;
-};
-
-void PrintTo(const LargePagesCase &c, std::ostream *os) {
-  *os << c.name;
-}
-
-const LargePagesCase kLargePages[] = {
-    {"dense_widest_diagonals", kMaxColumns, 0.9, 40, false, true, false},
-    {"dense_widest_4000_rows", kMaxColumns, 0.9, 4000, false, true, false},
-    {"dense_1000_small_pages", 1000, 0.9, 4000, false, false, false},
-    {"every_run_logged_4000_rows", kMaxColumns, 0.99, 4000, true, false, true},
-    {"every_run_logged_1000_rows", kMaxColumns, 0.99, 1000, true, false, false},
-};
-
-class LargePages : public EveryCaseOnEveryKernelSet<LargePagesCase> {};
-
-TEST_P(LargePages, AskedForWhereTheyPay) {
-  const LargePagesCase &c = std::get<0>(GetParam());
-  std::string text = grid_text(
-      40, c.m, [&](int i) { return random_row(c.m, c.density, static_cast<unsigned>(i + 1)); });
-  text.replace(0, text.find(' '), std::to_string(c.n));
-  start_memory_input(text.data(), text.size(), 0);
-  std::int64_t answer = -1;
-  EXPECT_EQ(solve(&answer), c.n == 40 ? kStatusOk : kStatusDataErr);
-  const TablePlan plan = table_plan();
-  clear_table();
-  EXPECT_EQ(plan.logged_from == 0, c.every_run_logged);
-  EXPECT_EQ(plan.large_page_diagonals, LARGE_PAGES_AVAILABLE && c.diagonals);
-  EXPECT_EQ(plan.large_page_log, LARGE_PAGES_AVAILABLE && c.log);
-}
-
-INSTANTIATE_TEST_SUITE_P(FirstRows, LargePages,
-                         ::testing::Combine(::testing::ValuesIn(kLargePages), every_kernel_set()),
-                         LargePages::name);
-
 // A grid is planned from a sample of its first rows: a first row unlike the
 // rest gets the plan of the rest, which it would not get alone.
 struct SampleCase {
