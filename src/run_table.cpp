@@ -829,13 +829,14 @@ std::int32_t run_stops[(kMaxColumns + 1) / 2];
 std::int32_t long_firsts[(kMaxColumns + 1) / 2];
 std::int32_t long_diagonals[(kMaxColumns + 1) / 2];
 
-// Adds `copies` rows whose runs are run_firsts and run_stops[0 ... runs)
-// to the wide table, as the kernels would add each of them: a run's windows
-// of the direct widths by its ends, in copies_from (see there), and each
-// longer run into cou by its count. The runs on logged diagonals are logged
-// once a copy, as the copies one by one would be, and the log is emptied
-// before a copy as before a row of the kernels.
-void record_copies_wide(int m, int runs, std::int32_t copies) {
+// Adds `copies` rows of these cells to the wide table, as the kernels would
+// add each of them: a run's windows of the direct widths by its ends, in
+// copies_from (see there), and each longer run into cou by its count. The
+// runs on logged diagonals are logged once a copy, as the copies one by one
+// would be, and the log is emptied before a copy as before a row of the
+// kernels.
+void record_copies_wide(int m, std::int32_t copies) {
+  const int runs = bit_runs(ones, m, run_firsts, run_stops);
   int longs = 0;
   for (int i = 0; i < runs; ++i) {
     const int first = run_firsts[i];
@@ -867,11 +868,11 @@ void record_copies_wide(int m, int runs, std::int32_t copies) {
 // Folds in `copies` rows of these cells, from their bits in ones[].
 void record_copies(const char *cells, int m, std::int32_t copies) {
   scan_kernel(cells, m);
-  const int runs = bit_runs(ones, m, run_firsts, run_stops);
   if (is_narrow) {
+    const int runs = bit_runs(ones, m, run_firsts, run_stops);
     narrow::record_runs(run_firsts, run_stops, runs, static_cast<std::uint32_t>(copies));
   } else {
-    record_copies_wide(m, runs, copies);
+    record_copies_wide(m, copies);
   }
 }
 
