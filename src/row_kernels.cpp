@@ -1059,6 +1059,21 @@ inline std::int64_t record_rows_with(const char *p, const char *end, int m, int 
 // batches of up to kBatchBytes (defined with the positions above), each
 // checked whole before any of it counts.
 
+// ceil(2^32 / s): for x < 2^32 / s, (x * inverse_of(s)) >> 32 is x / s.
+inline std::uint64_t inverse_of(int s) {
+  return ((std::uint64_t{1} << 32) + static_cast<unsigned>(s) - 1) / static_cast<unsigned>(s);
+}
+
+static_assert(std::uint64_t{kBatchBytes} * narrow::kMaxStride < (std::uint64_t{1} << 32),
+              "a batch's positions divide exactly by a multiply");
+// x / s for 0 <= x <= kBatchBytes, with inverse = inverse_of(s): a layout
+// that holds for a few rows only (separators that change every few rows)
+// divided by its stride four times a batch, 2 to 3% of the time of such
+// rows of 100 cells (perf, AVX2).
+inline int rows_in(long x, std::uint64_t inverse) {
+  return static_cast<int>((static_cast<std::uint64_t>(x) * inverse) >> 32);
+}
+
 // The '0' bytes of the batch, bit i of word t for byte 64 t + i, and the
 // whitespace that a batch of the current layout holds within a period.
 std::uint64_t batch_zeros[kBatchBytes / 64 + 2];
@@ -1075,6 +1090,7 @@ struct PeriodMasks {
   int word;  // 0 while the slot is free
   int gap;
   int m;
+  std::uint64_t inverse;  // inverse_of(word + gap)
   std::uint64_t spaces[narrow::kMaxPeriod / 64];
   std::uint64_t cells[narrow::kMaxPeriod / 64];
   std::uint64_t ends[narrow::kMaxPeriod / 64];  // the byte just past each row's m cells
@@ -1111,6 +1127,7 @@ __attribute__((noinline)) const PeriodMasks &new_period_masks(int w, int gap, in
   fresh.word = w;
   fresh.gap = gap;
   fresh.m = m;
+  fresh.inverse = inverse_of(s);
   return fresh;
 }
 
@@ -1302,16 +1319,11 @@ static_assert(narrow::kMaxWindows == 8, "count_windows_of has a case for every w
 constexpr int kBatchBounds = kBatchBytes + kPositions;  // a run, then a zero
 std::int32_t batch_bounds[kBatchBounds];
 
-// ceil(2^32 / s): for x < 2^32 / s, (x * inverse_of(s)) >> 32 is x / s.
-inline std::uint64_t inverse_of(int s) {
-  return ((std::uint64_t{1} << 32) + static_cast<unsigned>(s) - 1) / static_cast<unsigned>(s);
-}
-
 // The column of position x of a batch at stride s: x less its row's start,
 // the row by a multiply with inverse = inverse_of(s). The AVX2 and SSE2
 // sets take columns a vector at a time instead (columns_at).
 [[maybe_unused]] inline std::int32_t column_at(std::int32_t x, std::uint64_t inverse, int s) {
-  return x - static_cast<std::int32_t>((static_cast<std::uint64_t>(x) * inverse) >> 32) * s;
+  return x - rows_in(x, inverse) * s;
 }
 #if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
 // The same in every lane; inverses holds inverse_of(s), as 32 bits, and
@@ -1323,13 +1335,10 @@ inline Index splat_inverse(std::uint64_t inverse) {
   return splat_index(static_cast<int>(static_cast<std::uint32_t>(inverse)));
 }
 #endif
-static_assert(std::uint64_t{kBatchBytes} * narrow::kMaxStride < (std::uint64_t{1} << 32),
-              "a batch's positions divide exactly by a multiply");
 
 template <int K, int U>
-inline void count_batch_long_runs(int bytes, int s) {
+inline void count_batch_long_runs(int bytes, int s, std::uint64_t inverse) {
   const int count = collect_ends_of<K, U>(batch_ones, bytes, batch_bounds);
-  const std::uint64_t inverse = inverse_of(s);
   std::int32_t *const counts = narrow::run_count;
 #if KERNELS_AVX512 || VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
   // Each run's counter a vector at a time, written over the first half of
@@ -1427,13 +1436,12 @@ inline void count_batch_runs_by_zeros(int rows, int m, int s) {
 // m, the next run starts at column 0. U is the marks of a word taken
 // without a branch.
 template <int U>
-inline void count_batch_runs_by_marks(int bytes, int m, int s) {
+inline void count_batch_runs_by_marks(int bytes, int m, int s, std::uint64_t inverse) {
   std::int32_t *const marks = batch_bounds + 1;
   int count = 0;
   for (int t = 0; 64 * t < bytes; ++t) {
     count += flatten<U>(batch_marks[t], 64 * t, marks + count);
   }
-  const std::uint64_t inverse = inverse_of(s);
 #if VECTOR_LAYER_AVX2 || VECTOR_LAYER_SSE2
   const Index inverses = splat_inverse(inverse);
   const Index strides = splat_index(s);
@@ -1523,12 +1531,12 @@ inline int scan_batch(const char *p, int rows, int s, const PeriodMasks &masks, 
   int e = 0;
   for (int t = 0; t < whole; ++t) {
     const std::uint64_t wrong = check(t, e, ~std::uint64_t{0});
-    if (wrong != 0) return (64 * t + __builtin_ctzll(wrong)) / s * s;
+    if (wrong != 0) return rows_in(64 * t + __builtin_ctzll(wrong), masks.inverse) * s;
     if (++e == words_per_period) e = 0;
   }
   if (bytes % 64 != 0) {
     const std::uint64_t wrong = check(whole, e, (std::uint64_t{1} << (bytes % 64)) - 1);
-    if (wrong != 0) return (64 * whole + __builtin_ctzll(wrong)) / s * s;
+    if (wrong != 0) return rows_in(64 * whole + __builtin_ctzll(wrong), masks.inverse) * s;
   }
   return bytes;
 }
@@ -1651,15 +1659,14 @@ std::int64_t chunked_rows(const std::int32_t *starts, int s, int rows, int m) {
   }
 }
 
-// Takes up to `rows` rows of the layout (words of w bytes and gap separator
-// bytes, stride s) from p on, stopping before the first row that breaks it,
-// and returns how many it took: all but their windows, which the caller
-// counts (see record_strided). The whole batch is checked first, so that no
-// row past a break is counted.
-inline __attribute__((always_inline)) int strided_batch(const char *p, int rows, int m, int w,
-                                                        int gap, int s) {
+// Takes up to `rows` rows of the layout of masks (stride s) from p on,
+// stopping before the first row that breaks it, and returns how many it
+// took: all but their windows, which the caller counts (see
+// record_strided). The whole batch is checked first, so that no row past a
+// break is counted.
+inline __attribute__((always_inline)) int strided_batch(const char *p, int rows, int m, int s,
+                                                        const PeriodMasks &masks) {
   const int period = period_of(s);
-  const PeriodMasks &masks = period_masks(w, gap, m, s, period);
   // Patterns and runs by zeros read the batch's zero bits, runs from both
   // ends its ones, runs from marks their marks; windows count from the bytes
   // themselves.
@@ -1669,7 +1676,7 @@ inline __attribute__((always_inline)) int strided_batch(const char *p, int rows,
       : !narrow::by_zeros ? scan_batch<Keeps::one_cells>(p, rows, s, masks, period)
       : narrow::by_marks  ? scan_batch<Keeps::marks>(p, rows, s, masks, period)
                           : scan_batch<Keeps::zeros>(p, rows, s, masks, period);
-  rows = bytes / s;
+  rows = rows_in(bytes, masks.inverse);
   if (rows == 0) return 0;
   batch_zeros[(bytes + 63) / 64] = 0;
   batch_zeros[(bytes + 63) / 64 + 1] = 0;
@@ -1690,7 +1697,7 @@ inline __attribute__((always_inline)) int strided_batch(const char *p, int rows,
     if (narrow::by_zeros && narrow::by_marks) {
       with_unrolled<16>(narrow::zeros_unrolled, [&](auto u) {
         constexpr int U = decltype(u)::kValue;
-        count_batch_runs_by_marks<U>(bytes, m, s);
+        count_batch_runs_by_marks<U>(bytes, m, s, masks.inverse);
       });
     } else if (narrow::by_zeros) {
       with_unrolled(narrow::zeros_unrolled, [&](auto u) {
@@ -1703,8 +1710,9 @@ inline __attribute__((always_inline)) int strided_batch(const char *p, int rows,
     } else {
       with_unrolled<16>(narrow::ends_unrolled, [&](auto u) {
         constexpr int U = decltype(u)::kValue;
-        narrow::windows == 0 ? count_batch_long_runs<0, U>(bytes, s)
-                             : count_batch_long_runs<narrow::kRunWindows, U>(bytes, s);
+        narrow::windows == 0
+            ? count_batch_long_runs<0, U>(bytes, s, masks.inverse)
+            : count_batch_long_runs<narrow::kRunWindows, U>(bytes, s, masks.inverse);
       });
     }
   }
@@ -1835,28 +1843,26 @@ inline WordLayout layout_at(const char *p, long reach, int m) {
 
 // Takes up to max_rows rows of the layout of the row at p, as record_strided
 // does, and returns how many; sets *after past the last word taken and
-// *broke when a row of another layout stopped them.
+// *broke when a row of another layout stopped them. The layout is the first
+// row's (see row_layout).
 inline __attribute__((always_inline)) std::int64_t strided_rows(const char *p, const char *end,
-                                                                int m, std::int64_t max_rows,
+                                                                int m, WordLayout layout,
+                                                                std::int64_t max_rows,
                                                                 const char **after, bool *broke) {
-  // The layout is the first row's: its word, which may be longer than m,
-  // and the whitespace after it.
   *broke = false;
-  const long reach = end - p < narrow::kMaxStride ? end - p : narrow::kMaxStride;
-  const WordLayout layout = layout_at(p, reach, m);
   const int w = layout.word;
   const int gap = layout.stride - layout.word;
   const int s = layout.stride;
   if (gap == 0 || s > narrow::kMaxStride) return 0;
-  const int batch_rows = kBatchBytes / s;
+  const PeriodMasks &masks = period_masks(w, gap, m, s, period_of(s));
   const char *const first = p;
   std::int64_t taken = 0;
   while (taken < max_rows) {
-    const std::int64_t fit = (end - p) / s;
-    std::int64_t want = max_rows - taken < fit ? max_rows - taken : fit;
-    if (want > batch_rows) want = batch_rows;
+    const long span = end - p < kBatchBytes ? end - p : kBatchBytes;
+    std::int64_t want = rows_in(span, masks.inverse);
+    if (want > max_rows - taken) want = max_rows - taken;
     if (want == 0) break;
-    const int got = strided_batch(p, static_cast<int>(want), m, w, gap, s);
+    const int got = strided_batch(p, static_cast<int>(want), m, s, masks);
     taken += got;
     p += static_cast<long>(got) * s;
     if (got < want) {
@@ -2001,7 +2007,7 @@ __attribute__((noinline)) std::int64_t gathered_rows(const char *p, const char *
   }
   *full = false;
   if (rows == 0) return 0;
-  const int got = strided_batch(gathered, rows, m, m, 1, s);
+  const int got = strided_batch(gathered, rows, m, s, period_masks(m, 1, m, s, period_of(s)));
   if (narrow::windows > 0 && got > 0) {
     count_windows_of(narrow::counters_of_stride(s, m), gathered, got * s, period_of(s), m);
   }
@@ -2012,12 +2018,17 @@ __attribute__((noinline)) std::int64_t gathered_rows(const char *p, const char *
 
 }  // namespace
 
-// Whether the word at p and the whitespace after it reach past the widest
-// stride: the next word starts narrow::kMaxStride bytes or more after p.
-// Such rows are gathered (see kGatheredUpTo).
-inline bool past_the_strides(const char *p, const char *end, int m) {
-  return end - p >= narrow::kMaxStride &&
-         layout_at(p, narrow::kMaxStride, m).stride == narrow::kMaxStride;
+// The layout of the row at p: its word, which may be longer than m, and the
+// whitespace after it, within the widest stride.
+inline WordLayout row_layout(const char *p, const char *end, int m) {
+  return layout_at(p, end - p < narrow::kMaxStride ? end - p : narrow::kMaxStride, m);
+}
+
+// Whether the word at p, of that layout, and the whitespace after it reach
+// past the widest stride: the next word starts narrow::kMaxStride bytes or
+// more after p. Such rows are gathered (see kGatheredUpTo).
+inline bool past_the_strides(const char *p, const char *end, WordLayout layout) {
+  return end - p >= narrow::kMaxStride && layout.stride == narrow::kMaxStride;
 }
 
 std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t max_rows,
@@ -2037,9 +2048,15 @@ std::int64_t record_strided(const char *p, const char *end, int m, std::int64_t 
   bool gather = false;
   while (taken < max_rows) {
     bool go_on = false;
-    const std::int64_t rows = gather || (!words_go_on && past_the_strides(p, end, m))
-                                  ? gathered_rows(p, end, m, max_rows - taken, after, &go_on)
-                                  : strided_rows(p, end, m, max_rows - taken, after, &go_on);
+    std::int64_t rows = 0;
+    if (gather) {
+      rows = gathered_rows(p, end, m, max_rows - taken, after, &go_on);
+    } else {
+      const WordLayout layout = row_layout(p, end, m);
+      rows = !words_go_on && past_the_strides(p, end, layout)
+                 ? gathered_rows(p, end, m, max_rows - taken, after, &go_on)
+                 : strided_rows(p, end, m, layout, max_rows - taken, after, &go_on);
+    }
     taken += rows;
     if (rows == 0 || !go_on || words_go_on) break;
     gather = gathers && !gather;
