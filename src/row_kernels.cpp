@@ -1910,7 +1910,11 @@ inline std::uint64_t word_starts(std::uint64_t spaces, std::uint64_t &before) {
 // every 1 to 8 rows, gathered over not): at 100, 128, 200, 255 and 300
 // columns, AVX-512 0.833, 0.841, 0.884, 0.972 and 0.923, then 0.997 at 400;
 // AVX2 0.899, 0.881, 0.966, 0.987 (and 0.994 at 300, 1.025 at 400); SSE2
-// 0.991 and 0.992 at 100 and 128, 1.078 at 200. Rows without windows
+// 0.991 and 0.992 at 100 and 128, 1.078 at 200. Measured again on a Zen 3
+// EPYC since (interleave 15 and 21, densities 0.3 to 0.7), SSE2 took 0.92
+// to 0.97 of the time at 80 to 128 columns, but 1.12 at 160 and 1.08 at
+// 200, so it gathers up to 128; NEON and the portable set, unmeasured, keep
+// 64. Rows without windows
 // took 0.86 to 1.18 of the instructions gathered at 20 to 150 columns
 // (AVX2) and 1.02 to 1.24 (SSE2), but timed at density 0.9, AVX-512, AVX2
 // and SSE2: 0.818, 0.833 and 0.887 at 33 columns, 0.889, 0.947 and 0.994
@@ -1925,6 +1929,9 @@ constexpr int kGatheredUpTo = 320;
 constexpr int kGatheredRunsUpTo = 128;  // rows whose runs are counted without windows
 #elif VECTOR_LAYER_AVX2
 constexpr int kGatheredUpTo = 200;
+constexpr int kGatheredRunsUpTo = 64;
+#elif VECTOR_LAYER_SSE2
+constexpr int kGatheredUpTo = 128;
 constexpr int kGatheredRunsUpTo = 64;
 #else
 constexpr int kGatheredUpTo = 64;

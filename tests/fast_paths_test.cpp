@@ -334,8 +334,8 @@ const FastPathCase kCases[] = {
      kReference},
     // Windows of rows whose separators change from row to row, which are
     // copied into batches of one layout: at the narrowest width that are,
-    // at the widest that each kernel set gathers (64, 200 with AVX2, 320
-    // with AVX-512), and at one wider, with a run in some rows up to their
+    // at the widest that each kernel set gathers (64, 128 with SSE2, 200
+    // with AVX2, 320 with AVX-512), and at one wider, with a run in some rows up to their
     // last few cells deciding the answer. Full batches, each followed by a try
     // of the next row's layout, and rows across the reader's blocks.
     {"narrow_windows_gathered_17", [] { return mixed_after_a_stride(30000, 17, 0.3, 21); },
@@ -458,6 +458,12 @@ const FastPathCase kCases[] = {
      kReference},
     {"narrow_windows_mixed_65",
      [] { return with_run_in_some_rows(mixed_separator_grid(12000, 65, 0.5, 23), 10, 62, 1); },
+     kReference},
+    {"narrow_windows_mixed_128",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 128, 0.5, 32), 70, 126, 6); },
+     kReference},
+    {"narrow_windows_mixed_129",
+     [] { return with_run_in_some_rows(mixed_separator_grid(6000, 129, 0.5, 33), 70, 127, 7); },
      kReference},
     {"narrow_windows_mixed_200",
      [] { return with_run_in_some_rows(mixed_separator_grid(6000, 200, 0.5, 34), 130, 197, 2); },
