@@ -1937,6 +1937,22 @@ constexpr int kGatheredRunsUpTo = 64;
 constexpr int kGatheredUpTo = 64;
 constexpr int kGatheredRunsUpTo = 64;
 #endif
+// Whether rows of kGatherJumpsFrom cells or more are gathered a row at a
+// time, from the end of one row's cells to the next word (see
+// gathered_rows): with AVX2, 0.96 to 0.99 of the time of the scan of every
+// 64 bytes for word starts at 80 to 200 columns and density 0.5
+// (bench/interleave 15 and 21, a new separator every 1 to 8 rows), and
+// 0.93 of its instructions at 100 (callgrind). Each look waiting on the
+// one before took 1.06 to 1.11, for fewer instructions still: hence the
+// predicted step. With SSE2 it took 0.98 at 100 columns, but moved the
+// set's other loops, and grids it never reached took 1.015 to 1.034
+// (interleave 21); the other sets, unmeasured, keep the scan.
+#if VECTOR_LAYER_AVX2
+constexpr bool kGatherJumps = true;
+#else
+constexpr bool kGatherJumps = false;
+#endif
+constexpr int kGatherJumpsFrom = 64;
 alignas(64) char gathered[kBatchBytes + kRowSlack];
 static_assert(kRowSlack >= 64, "a row's copy reads and writes up to 63 bytes past its cells");
 
@@ -1991,12 +2007,45 @@ __attribute__((noinline)) std::int64_t gathered_rows(const char *p, const char *
     row += s;
     last = x;
   };
+  long at = 0;
+  if (kGatherJumps && m >= kGatherJumpsFrom) {
+    // From each row's cells straight to the word after their whitespace:
+    // the 64 bytes past the cells, one look a row, rather than every 64
+    // bytes for their word starts. A word longer than m, or whitespace of
+    // 64 bytes or more, ends it, and the scan below goes on past the row's
+    // cells; the scan also takes the last rows, whose look would reach past
+    // end. A word shorter than m copies whitespace into its cells, where
+    // the batch's check stops, whatever rows follow it here.
+    const long last_look = end - p - m - 64;
+    const char *const filled = gathered + static_cast<long>(most) * s;
+    long step = s;  // the last row's word and whitespace
+    while (row < filled && at <= last_look) {
+      gather(at);
+      const std::uint64_t spaces = vec::space_bits(p + at + m);
+      if ((spaces & 1) == 0 || spaces == ~std::uint64_t{0}) {
+        at += m;
+        before = 0;  // the row's last cell
+        break;
+      }
+      const long next = m + vec::trailing_zeros(~spaces);
+      if (next == step) {
+        // The step as the last row took it, a value the compiler cannot
+        // tie to the look: the branch is predicted, and the next row's loads
+        // need not wait for this one's.
+        long same = step;
+        asm("" : "+r"(same));
+        at += same;
+      } else {
+        step = next;
+        at += next;
+      }
+    }
+  }
   // 64 bytes start at most 32 words, a byte and a whitespace byte each. So
   // while 32 more rows fit and the 64 bytes lie before limit, no row needs
   // a test of its own: the tests of each row's count and of the bytes'
   // limit were 4 and 3 of the about 34 instructions a gathered row took
   // (callgrind, 33 columns, AVX2).
-  long at = 0;
   const long roomy = static_cast<long>(most - 32) * s;  // bytes of rows
   for (; at + 64 <= limit && row - gathered <= roomy; at += 64) {
     for (std::uint64_t starts = word_starts(vec::space_bits(p + at), before); starts != 0;
