@@ -1921,15 +1921,19 @@ inline std::uint64_t word_starts(std::uint64_t spaces, std::uint64_t &before) {
 // at 64, 0.953, 1.011 and 1.025 at 100, 1.027, 1.036 and 1.005 at 200; so
 // they are gathered up to 64 columns, and with AVX-512 up to 128 (gathered
 // over not, interleave 15, density 0.8 to 0.99: 0.93 to 0.99 at 80, 100,
-// 120 and 128 columns, 0.94 on 200 MB at 100; 1.0 at 160 and 200). Rows
-// of any narrow width are gathered where their words and separators reach
-// past the strides, which would leave them to be taken cell by cell.
+// 120 and 128 columns, 0.94 on 200 MB at 100; 1.0 at 160 and 200). With
+// AVX2, once a row of 64 cells or more is gathered with a look a row (see
+// kGatherJumps), they are gathered up to 128 too (interleave 15, density
+// 0.85 to 0.99: 0.936 to 0.978 at 80, 100 and 128 columns; 1.01 and 0.997
+// at 150 and 200); SSE2 took 0.98 to 1.01 there and keeps 64. Rows of any
+// narrow width are gathered where their words and separators reach past
+// the strides, which would leave them to be taken cell by cell.
 #if KERNELS_AVX512
 constexpr int kGatheredUpTo = 320;
 constexpr int kGatheredRunsUpTo = 128;  // rows whose runs are counted without windows
 #elif VECTOR_LAYER_AVX2
 constexpr int kGatheredUpTo = 200;
-constexpr int kGatheredRunsUpTo = 64;
+constexpr int kGatheredRunsUpTo = 128;
 #elif VECTOR_LAYER_SSE2
 constexpr int kGatheredUpTo = 128;
 constexpr int kGatheredRunsUpTo = 64;

@@ -343,7 +343,8 @@ const FastPathCase kCases[] = {
     {"narrow_windows_gathered_64", [] { return mixed_after_a_stride(12000, 64, 0.3, 22); },
      kReference},
     // Dense rows whose runs are counted without windows are gathered too,
-    // up to 64 columns, or 128 with AVX-512.
+    // up to 64 columns, or 128 with AVX2 and AVX-512 (narrow_runs_mixed_128
+    // and _129 below).
     {"narrow_runs_gathered_20",
      [] { return with_run_in_some_rows(mixed_after_a_stride(20000, 20, 0.97, 38), 2, 18, 6); },
      kReference},
