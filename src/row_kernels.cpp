@@ -955,7 +955,10 @@ inline std::int64_t batched_rows_loop(const char *p, const char *end, int m, int
   int batched = 0;
   std::int32_t *zeros = positions[0] + 1;
   while (rows < max_rows && end - p >= step && all_spaces(p + m, gap)) {
-    if (table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
+    // Rows that log nothing never fill the log. Its test, a call on its
+    // path, cost such rows their vector constants, set up again on every
+    // row: 6% of the instructions at 128 columns (callgrind, AVX2).
+    if (kLogs && table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
     if (batched > kBatch - (m + 2)) {
       count_indexes(cou, batch, batched);
       batched = 0;
@@ -997,7 +1000,7 @@ inline std::int64_t grouped_rows_loop(const char *p, const char *end, int m, int
     }
     count_sliced_windows<K, kGroupRows>(words);
     for (int r = 0; r < group; ++r) {
-      if (table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
+      if (kLogs && table::logged > table::kLogCapacity - (m + 2)) table::empty_log();
       apply<kLogs, false>(at, collect_ends_of<K, U>(group_ones[r], m, at, group_windows[r]));
     }
     rows += group;
@@ -1022,7 +1025,7 @@ inline std::int64_t rows_loop(const char *p, const char *end, int m, int gap,
   while (rows < max_rows && end - p >= step && (kZeros || whole_word(p, m)) &&
          all_spaces(p + m, gap)) {
     // Two rows' runs may be in flight before the log is looked at again.
-    if (table::logged > table::kLogCapacity - 2 * (m + 2)) table::empty_log();
+    if (kLogs && table::logged > table::kLogCapacity - 2 * (m + 2)) table::empty_log();
     std::int32_t *at = positions[rows & 1] + 1;
     bool whole = true;
     const int count = collect<K, kLogs, kZeros, U>(p, m, at, whole);

@@ -126,6 +126,7 @@ const Shape kShapes[] = {
     {"log filled, between zeros",  Content::kLogFilling,     First::kOneZero,     28000, 1500, 0.0, 0.0, Layout::kCRLF,      65537, 504},
     {"log filled, rows gathered",  Content::kLogFilling,     First::kOneZero,     8100,  5004, 0.0, 0.0, Layout::kCRLF,      4093,  502},
     {"log filled, narrow batched", Content::kLogFilling,     First::kOnes,        84000, 505,  0.0, 0.0, Layout::kLF,        0,     503},
+    {"log filled, direct widths",  Content::kLogFilling,     First::kRandom,      9000,  5004, 0.0, 0.0, Layout::kLF,        0,     505},
 };
 // clang-format on
 
