@@ -1917,7 +1917,10 @@ inline std::uint64_t word_starts(std::uint64_t spaces, std::uint64_t &before) {
 // EPYC since (interleave 15 and 21, densities 0.3 to 0.7), SSE2 took 0.92
 // to 0.97 of the time at 80 to 128 columns, but 1.12 at 160 and 1.08 at
 // 200, so it gathers up to 128; NEON and the portable set, unmeasured, keep
-// 64. Rows without windows
+// 64. With AVX2, once a row of 64 cells or more is gathered with a look a
+// row (see kGatherJumps), gathered over not took 0.95 to 0.98 at 240 to 320
+// columns and densities 0.5 to 0.7, 1.004 at 400 and 1.017 at 350
+// (interleave 15), so it gathers up to 320. Rows without windows
 // took 0.86 to 1.18 of the instructions gathered at 20 to 150 columns
 // (AVX2) and 1.02 to 1.24 (SSE2), but timed at density 0.9, AVX-512, AVX2
 // and SSE2: 0.818, 0.833 and 0.887 at 33 columns, 0.889, 0.947 and 0.994
@@ -1935,7 +1938,7 @@ inline std::uint64_t word_starts(std::uint64_t spaces, std::uint64_t &before) {
 constexpr int kGatheredUpTo = 320;
 constexpr int kGatheredRunsUpTo = 128;  // rows whose runs are counted without windows
 #elif VECTOR_LAYER_AVX2
-constexpr int kGatheredUpTo = 200;
+constexpr int kGatheredUpTo = 320;
 constexpr int kGatheredRunsUpTo = 128;
 #elif VECTOR_LAYER_SSE2
 constexpr int kGatheredUpTo = 128;
