@@ -1071,7 +1071,7 @@ static_assert(std::uint64_t{kBatchBytes} * narrow::kMaxStride < (std::uint64_t{1
               "a batch's positions divide exactly by a multiply");
 // x / s for 0 <= x <= kBatchBytes, with inverse = inverse_of(s): a layout
 // that holds for a few rows only (separators that change every few rows)
-// divided by its stride four times a batch, 2 to 3% of the time of such
+// divided by its stride four times a batch, about 2% of the samples of such
 // rows of 100 cells (perf, AVX2).
 inline int rows_in(long x, std::uint64_t inverse) {
   return static_cast<int>((static_cast<std::uint64_t>(x) * inverse) >> 32);
