@@ -335,9 +335,10 @@ const FastPathCase kCases[] = {
     // Windows of rows whose separators change from row to row, which are
     // copied into batches of one layout: at the narrowest width that are,
     // at the widest that each kernel set gathers (64, 128 with SSE2, 320
-    // with AVX2 and AVX-512), and at one wider, with a run in some rows up to their
-    // last few cells deciding the answer. Full batches, each followed by a try
-    // of the next row's layout, and rows across the reader's blocks.
+    // with AVX2 and AVX-512), and at one wider, with a run in some rows up
+    // to their last few cells deciding the answer. Full batches, each
+    // followed by a try of the next row's layout, and rows across the
+    // reader's blocks.
     {"narrow_windows_gathered_17", [] { return mixed_after_a_stride(30000, 17, 0.3, 21); },
      kReference},
     {"narrow_windows_gathered_64", [] { return mixed_after_a_stride(12000, 64, 0.3, 22); },
